@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Quillmark needs to build, run and test.
+# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset)
+set -euo pipefail
+mode=${1:-test}
+
+build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+            qt6-l10n-tools libicu-dev libgl-dev)
+run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 qt6-qpa-plugins ca-certificates xdg-utils)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
+           imagemagick xfce4-panel faketime python3 openssl libglib2.0-bin procps)
+
+pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
+[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

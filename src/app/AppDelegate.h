@@ -1,0 +1,52 @@
+#pragma once
+
+#include "NotificationCenter.h"
+#include "Observable.h"
+#include "ProcessInfo.h"
+#include "Scheduler.h"
+#include "StatusItem.h"
+
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+class Settings;
+
+// Owns the tray item and keeps its title current. Lives for the whole process.
+class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
+public:
+    struct Services {
+        Settings& settings;
+        Scheduler& scheduler;
+        StatusBar& statusBar;
+        NotificationCenter& defaultCenter;
+        NotificationCenter& workspaceCenter;
+    };
+
+    explicit AppDelegate(Services services);
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The launch sequence, run once when the event loop has started.
+    void applicationDidFinishLaunching();
+    // Re-renders the tray title.
+    void refresh();
+
+    StatusItem* statusItem() const { return statusItem_.get(); }
+
+private:
+    void scheduleMidnightRefresh();
+    // Every block handed to the scheduler holds the delegate weakly.
+    std::function<void()> weakly(void (AppDelegate::*member)());
+
+    Services services_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<Timer> timer_;
+    std::unique_ptr<Timer> midnightTimer_;
+    std::shared_ptr<const ProcessInfo::Activity> keepAwake_;
+    AnyCancellable cancellable_;
+    std::vector<AnyCancellable> observers_;
+};
+
+} // namespace qm

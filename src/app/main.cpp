@@ -1,0 +1,31 @@
+#include "AppDelegate.h"
+#include "NotificationCenter.h"
+#include "QtScheduler.h"
+#include "Settings.h"
+#include "SystemEventSources.h"
+#include "TrayStatusBar.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // An accessory: no window of its own, so closing the panel must not quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qm::SystemEventSources events(qm::NotificationCenter::defaultCenter(),
+                                  qm::NotificationCenter::workspaceCenter());
+    events.start();
+
+    qm::TrayStatusBar statusBar;
+    auto delegate = std::make_shared<qm::AppDelegate>(qm::AppDelegate::Services{
+        qm::Settings::shared(), qm::QtScheduler::instance(), statusBar,
+        qm::NotificationCenter::defaultCenter(), qm::NotificationCenter::workspaceCenter()});
+
+    QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(); });
+    return QApplication::exec();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Clock.h"
+#include "Date.h"
+#include "Observable.h"
+#include "Preferences.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+// What the program counts: the start date the user chose (kept in the
+// preferences under "startDate") and today's calendar day, with every text
+// derived from them. Main thread only.
+class Settings final {
+public:
+    struct Environment {
+        const Clock* clock = &SystemClock::instance();
+        // Fetched anew for every access.
+        std::function<Preferences()> preferences = &Preferences::standard;
+    };
+
+    // The one instance of the program, on the system clock and the user's preferences.
+    static Settings& shared();
+    // A separate instance on other services; the program itself uses shared().
+    explicit Settings(Environment environment);
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    ObservableObjectPublisher& objectWillChange() { return objectWillChange_; }
+
+    std::optional<Date> startDate() const { return startDate_.get(); }
+    // Announces, stores, then writes the preferences: absent deletes the entry.
+    void setStartDate(std::optional<Date> date);
+
+    // The first instant of the current day, as of the last updateToday().
+    Date today() const { return today_.get(); }
+    // Moves today to the current day; announces only when it changes.
+    void updateToday();
+
+    // Whole calendar days from the start date's day to today; negative when the
+    // start date lies ahead; 0 without a start date.
+    std::int64_t daysElapsed() const;
+    // "12 days", "1 day", "-1 day", "1,234 days" or "Set start date".
+    QString label() const;
+    // "since " and the start date in the locale's long style; empty without a start date.
+    QString sinceText() const;
+    // "1 year, 2 months, 1 week, 3 days", "0 days"; empty without a start date.
+    QString breakdown() const;
+
+private:
+    static constexpr const char* key = "startDate";
+
+    Environment env_;
+    ObservableObjectPublisher objectWillChange_;
+    Published<std::optional<Date>> startDate_{objectWillChange_, std::nullopt};
+    Published<Date> today_{objectWillChange_, Date()};
+};
+
+} // namespace qm

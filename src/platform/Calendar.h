@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Date.h"
+
+#include <QString>
+#include <QTimeZone>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace qm {
+
+struct DateComponents {
+    std::optional<std::int64_t> year;
+    std::optional<std::int64_t> month;
+    std::optional<std::int64_t> day;
+};
+
+enum class CalendarUnits { Day, YearMonthDay };
+
+// The Gregorian calendar in one time zone. Calendar::current() is the user's
+// calendar with the system's time zone as of this call; never keep it around.
+// Differences are taken between civil dates, never by dividing seconds.
+class Calendar {
+public:
+    explicit Calendar(QTimeZone zone);
+    static Calendar current();
+
+    const QTimeZone& timeZone() const { return zone_; }
+
+    // The civil date that `date` falls on in this calendar's zone.
+    std::chrono::year_month_day civilDate(Date date) const;
+    // The first instant of the civil day, also when a day begins after 00:00.
+    Date startOfDay(std::chrono::year_month_day day) const;
+    Date startOfDay(Date date) const;
+    // The instant as far into the civil day `days` later as `date` is into its own
+    // day; for a calendar day, the start of that later day. Nothing when out of range.
+    std::optional<Date> dateByAddingDays(int days, Date date) const;
+    // Whole days, or years then months then days, from one date's civil day to another's.
+    DateComponents dateComponents(CalendarUnits units, Date from, Date to) const;
+
+    // The date in the long style of the user's locale, without a time ("December 16, 2026").
+    QString longDateText(Date date) const;
+
+private:
+    std::int64_t offsetAt(std::int64_t utcSeconds) const;
+
+    QTimeZone zone_;
+};
+
+// The integer in the user's decimal number format ("1,234", "1.234"), or
+// nothing when the locale's formatter cannot produce one.
+std::optional<QString> decimalNumberText(std::int64_t n);
+
+} // namespace qm

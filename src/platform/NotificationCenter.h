@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Observable.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+enum class Notification {
+    // Default centre
+    calendarDayChanged,
+    systemClockDidChange,
+    systemTimeZoneDidChange,
+    // Workspace centre
+    screensDidWake,
+    sessionDidBecomeActive,
+    didWake,
+};
+
+// Delivers named notifications to observers, synchronously, on the thread that
+// posts them (always the main thread here).
+class NotificationCenter {
+public:
+    [[nodiscard]] AnyCancellable addObserver(Notification name, std::function<void()> handler);
+    void post(Notification name);
+
+    // The centre for the calendar and clock; the one for the session and the machine.
+    static NotificationCenter& defaultCenter();
+    static NotificationCenter& workspaceCenter();
+
+private:
+    std::map<Notification, std::unique_ptr<ObservableObjectPublisher>> publishers_;
+};
+
+} // namespace qm

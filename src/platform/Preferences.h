@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Date.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// What a key of the preferences store holds.
+struct PreferenceValue {
+    enum class Kind { Absent, Date, Other };
+    Kind kind = Kind::Absent;
+    qm::Date date;
+
+    bool isDate() const { return kind == Kind::Date; }
+    std::optional<qm::Date> asDate() const {
+        return kind == Kind::Date ? std::optional<qm::Date>(date) : std::nullopt;
+    }
+};
+
+// The user's preferences: one small JSON file, read on every access and
+// replaced atomically on every write, so hand edits are seen at once.
+//
+//   {"startDate": {"date": 1765875600.25}, "lastUpdateCheck": {"date": 1765900000}}
+//
+// A date is an object with the single number "date": seconds since 1970 UTC,
+// written in the shortest form that reads back as the same double. Any other
+// value under a key is kept as it is and reported as not a date.
+//
+// A file that cannot be read or parsed is moved aside (to a name ending in
+// ".damaged-<time>") before the first write replaces it, so the date it held
+// can still be recovered by hand.
+class Preferences {
+public:
+    explicit Preferences(QString filePath);
+
+    // $XDG_CONFIG_HOME/quillmark/preferences.json (~/.config when unset),
+    // looked up anew at each call.
+    static Preferences standard();
+    static QString standardPath();
+
+    PreferenceValue object(const QString& key) const;
+    // Each returns false when the file could not be written; nothing is lost then.
+    bool setDate(const QString& key, Date date);
+    bool remove(const QString& key);
+
+    const QString& path() const { return path_; }
+
+private:
+    enum class LoadStatus { Missing, Loaded, Damaged };
+    LoadStatus load(QJsonObject& out) const;
+    bool write(const QJsonObject& root) const;
+    bool setAsideDamaged() const;
+
+    QString path_;
+};
+
+} // namespace qm

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "NotificationCenter.h"
+#include "WallClockTimer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QFileSystemWatcher;
+class QDBusMessage;
+
+namespace qm {
+
+class Scheduler;
+
+// Turns what Linux reports into the six notifications of the two centres:
+// day changed (a wall-clock timer at each midnight), clock set (timerfd
+// cancel-on-set), time zone changed (/etc/localtime watched, timedated),
+// machine woke (logind PrepareForSleep(false)), session active again (logind
+// Unlock, or the session's Active property turning true), screens woke (a
+// screensaver's ActiveChanged(false)). A bus or service that is missing just
+// means that notification never comes.
+class SystemEventSources final : public QObject {
+    Q_OBJECT
+public:
+    SystemEventSources(NotificationCenter& defaultCenter, NotificationCenter& workspaceCenter,
+                       QObject* parent = nullptr);
+    ~SystemEventSources() override;
+
+    void start();
+
+private slots:
+    void onPrepareForSleep(bool start);
+    void onSessionUnlock();
+    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                    const QStringList& invalidated);
+    void onScreenSaverActiveChanged(bool active);
+    void onTimedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                     const QStringList& invalidated);
+
+private:
+    void armDayTimer();
+    void watchLocaltime();
+    void onLocaltimeChanged();
+    void timeZoneChanged();
+    void connectSession(const QString& sessionPath);
+
+    NotificationCenter& default_;
+    NotificationCenter& workspace_;
+    std::unique_ptr<ClockSetWatcher> clockWatcher_;
+    std::unique_ptr<Timer> dayTimer_;
+    QFileSystemWatcher* fileWatcher_ = nullptr;
+    QByteArray zoneId_;
+};
+
+} // namespace qm

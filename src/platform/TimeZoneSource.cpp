@@ -1,0 +1,76 @@
+#include "TimeZoneSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+namespace {
+
+QString& localtimeFile() {
+    static QString path = QStringLiteral("/etc/localtime");
+    return path;
+}
+
+QString& timezoneFile() {
+    static QString path = QStringLiteral("/etc/timezone");
+    return path;
+}
+
+QByteArray idFromZoneinfoPath(const QString& target) {
+    const QString marker = QStringLiteral("zoneinfo/");
+    const int at = target.lastIndexOf(marker);
+    if (at < 0)
+        return {};
+    QString id = target.mid(at + marker.size());
+    // Debian also ships "posix/" and "right/" copies of every zone.
+    for (const char* prefix : {"posix/", "right/"})
+        if (id.startsWith(QLatin1String(prefix)))
+            id = id.mid(static_cast<int>(qstrlen(prefix)));
+    return id.toUtf8();
+}
+
+QByteArray idFromTzVariable(QByteArray tz) {
+    if (tz.startsWith(':'))
+        tz = tz.mid(1);
+    if (tz.startsWith('/'))
+        return idFromZoneinfoPath(QString::fromUtf8(tz));
+    return tz;
+}
+
+} // namespace
+
+void TimeZoneSource::setSystemPaths(const QString& localtimePath, const QString& timezonePath) {
+    localtimeFile() = localtimePath;
+    timezoneFile() = timezonePath;
+}
+
+QString TimeZoneSource::localtimePath() { return localtimeFile(); }
+
+QByteArray TimeZoneSource::currentId() {
+    if (qEnvironmentVariableIsSet("TZ")) {
+        const QByteArray id = idFromTzVariable(qgetenv("TZ"));
+        if (!id.isEmpty())
+            return id;
+    }
+    const QFileInfo link(localtimeFile());
+    if (link.isSymLink()) {
+        const QByteArray id = idFromZoneinfoPath(link.symLinkTarget());
+        if (!id.isEmpty())
+            return id;
+    }
+    QFile names(timezoneFile());
+    if (names.open(QIODevice::ReadOnly)) {
+        const QByteArray id = names.readLine(256).trimmed();
+        if (!id.isEmpty())
+            return id;
+    }
+    return QByteArrayLiteral("UTC");
+}
+
+QTimeZone TimeZoneSource::current() {
+    QTimeZone zone(currentId());
+    // A zone the database lacks counts in UTC rather than failing.
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
+} // namespace qm

@@ -1,0 +1,186 @@
+#include "AppDelegate.h"
+#include "Dates.h"
+#include "FakeStatusBar.h"
+#include "Settings.h"
+#include "TempDir.h"
+#include "VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using qm::test::localDate;
+using qm::test::wallText;
+
+namespace {
+
+// The delegate on a virtual clock, a fake tray and private notification centres.
+struct Harness {
+    test::ScopedEnv tz{"TZ", "Europe/Berlin"};
+    test::ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
+    test::TempConfigHome home;
+    VirtualScheduler scheduler;
+    test::FakeStatusBar bar;
+    NotificationCenter defaultCenter, workspaceCenter;
+    std::unique_ptr<Settings> settings;
+    std::shared_ptr<AppDelegate> delegate;
+
+    explicit Harness(Date now, std::optional<Date> stored = std::nullopt) : scheduler(now) {
+        if (stored)
+            Preferences::standard().setDate(QStringLiteral("startDate"), *stored);
+        settings = std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
+        delegate = std::make_shared<AppDelegate>(
+            AppDelegate::Services{*settings, scheduler, bar, defaultCenter, workspaceCenter});
+    }
+    void launch() {
+        delegate->applicationDidFinishLaunching();
+        scheduler.runUntilIdle();
+    }
+    test::FakeStatusButton& button() { return bar.lastItem->button_; }
+    int titles() const { return static_cast<int>(bar.lastItem->button_.titlesSet.size()); }
+};
+
+} // namespace
+
+TEST(AppDelegate, TheFirstTitleIsThereAtLaunch) {
+    Harness withDate(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
+                     localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    withDate.launch();
+    EXPECT_EQ(withDate.bar.itemsCreated, 1);
+    EXPECT_EQ(withDate.bar.lastLength, StatusBar::variableLength);
+    EXPECT_EQ(withDate.button().title(), QStringLiteral("12 days"));
+
+    Harness yesterday(localDate("Europe/Berlin", 2026, 12, 16, 0, 0, 5),
+                      localDate("Europe/Berlin", 2026, 12, 15, 23, 59));
+    yesterday.launch();
+    EXPECT_EQ(yesterday.button().title(), QStringLiteral("1 day"));
+
+    Harness without(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    without.launch();
+    EXPECT_EQ(without.button().title(), QStringLiteral("Set start date"));
+}
+
+TEST(AppDelegate, AnItemWithoutAButtonGetsNoTitleAndNothingBreaks) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    h.bar.withButton = false;
+    h.launch();
+    h.scheduler.advance(3 * 86400);
+    EXPECT_TRUE(h.button().titlesSet.isEmpty());
+}
+
+TEST(AppDelegate, TheMidnightTimerFiresOneSecondIntoTheNextDay) {
+    struct Case {
+        int y, m, d;
+        const char* expected;
+    } cases[] = {
+        {2026, 3, 3, "2026-03-04 00:00:01"},
+        {2026, 3, 28, "2026-03-29 00:00:01"}, // the night the clocks go forward
+        {2026, 3, 29, "2026-03-30 00:00:01"}, // a 23-hour day
+        {2026, 10, 25, "2026-10-26 00:00:01"}, // a 25-hour day
+    };
+    for (const auto& c : cases) {
+        Harness h(localDate("Europe/Berlin", c.y, c.m, c.d, 14, 37),
+                  localDate("Europe/Berlin", c.y, c.m, c.d, 8, 0));
+        h.launch();
+        ASSERT_EQ(h.button().title(), QStringLiteral("0 days"));
+        Date changedAt;
+        auto watch = h.settings->objectWillChange().sink([&] {
+            if (!changedAt.timeIntervalSince1970())
+                changedAt = h.scheduler.now();
+        });
+        h.scheduler.setWallClock(localDate("Europe/Berlin", c.y, c.m, c.d, 23, 59, 59));
+        h.scheduler.advance(1.5);
+        EXPECT_EQ(h.button().title(), QStringLiteral("0 days")) << c.d; // 00:00:00.5
+        h.scheduler.advance(1.0);
+        EXPECT_EQ(h.button().title(), QStringLiteral("1 day")) << c.d;
+        EXPECT_EQ(wallText("Europe/Berlin", changedAt), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(AppDelegate, EachModelAnnouncementGivesOneDeferredRefresh) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    h.launch();
+    const int before = h.titles();
+    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 4, 12, 0));
+    EXPECT_EQ(h.titles(), before); // never from inside the announcement
+    EXPECT_EQ(h.scheduler.runUntilIdle(), 2);
+    EXPECT_EQ(h.titles(), before + 2);
+    EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
+}
+
+TEST(AppDelegate, AChangeOfDayCausesExactlyOneExtraRefresh) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.launch();
+    const int before = h.titles();
+    // The clock is set forward two days: the midnight timer is past due and fires,
+    // its refresh moves the day, and the announcement brings one more refresh,
+    // which finds the day current and stays silent.
+    h.scheduler.setWallClock(localDate("Europe/Berlin", 2026, 12, 18, 9, 0));
+    EXPECT_EQ(h.titles(), before + 2);
+    EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
+    h.defaultCenter.post(Notification::systemClockDidChange);
+    EXPECT_EQ(h.titles(), before + 3);
+    EXPECT_EQ(h.scheduler.runUntilIdle(), 0);
+}
+
+TEST(AppDelegate, EverySystemNotificationRefreshesAtOnce) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.launch();
+    struct {
+        NotificationCenter* center;
+        Notification name;
+    } posts[] = {{&h.defaultCenter, Notification::calendarDayChanged},
+                 {&h.defaultCenter, Notification::systemClockDidChange},
+                 {&h.defaultCenter, Notification::systemTimeZoneDidChange},
+                 {&h.workspaceCenter, Notification::screensDidWake},
+                 {&h.workspaceCenter, Notification::sessionDidBecomeActive},
+                 {&h.workspaceCenter, Notification::didWake}};
+    for (const auto& p : posts) {
+        const int before = h.titles();
+        p.center->post(p.name);
+        EXPECT_EQ(h.titles(), before + 1) << static_cast<int>(p.name);
+    }
+}
+
+TEST(AppDelegate, TheNextRefreshAfterAZoneChangeCountsInTheNewZone) {
+    // 20:00 in Berlin on the 16th is 06:00 on the 17th in Sydney.
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 20, 0),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.launch();
+    ASSERT_EQ(h.button().title(), QStringLiteral("10 days"));
+    qputenv("TZ", "Australia/Sydney");
+    h.defaultCenter.post(Notification::systemTimeZoneDidChange);
+    EXPECT_EQ(h.button().title(), QStringLiteral("11 days"));
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.button().title(), QStringLiteral("11 days"));
+}
+
+TEST(AppDelegate, TheMinuteTimerRefreshesEverySixtySeconds) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0));
+    h.launch();
+    const int before = h.titles();
+    h.scheduler.advance(59);
+    EXPECT_EQ(h.titles(), before);
+    h.scheduler.advance(1);
+    EXPECT_EQ(h.titles(), before + 1);
+    h.scheduler.advance(600);
+    EXPECT_EQ(h.titles(), before + 11);
+}
+
+TEST(AppDelegate, BlocksHoldTheDelegateWeakly) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    h.launch();
+    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    const Date today = h.settings->today();
+    std::weak_ptr<AppDelegate> weak = h.delegate;
+    h.delegate.reset();
+    ASSERT_TRUE(weak.expired());
+    // The deferred refresh, the timers and the observers find no delegate: no
+    // refresh runs, so nothing moves the model's day.
+    h.scheduler.advance(3 * 86400);
+    h.workspaceCenter.post(Notification::didWake);
+    h.defaultCenter.post(Notification::calendarDayChanged);
+    EXPECT_EQ(h.settings->today(), today);
+}

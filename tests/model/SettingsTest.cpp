@@ -1,0 +1,213 @@
+#include "Dates.h"
+#include "Settings.h"
+#include "TempDir.h"
+#include "VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using qm::test::localDate;
+
+namespace {
+
+// A model on a virtual clock and a private preferences file.
+struct Fixture {
+    test::TempConfigHome home;
+    VirtualScheduler clock;
+    explicit Fixture(Date now) : clock(now) {}
+    Settings make() { return Settings(Settings::Environment{&clock, &Preferences::standard}); }
+    Preferences prefs() const { return Preferences::standard(); }
+};
+
+} // namespace
+
+struct CountCase {
+    const char* zone;
+    const char* locale;
+    int sy, sm, sd, sh, smi; // start date, local wall time
+    int ty, tm, td;          // today
+    std::int64_t days;
+    const char* label;
+};
+
+class DayCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(DayCount, CountsCalendarDaysInTheCurrentZoneAndLocale) {
+    const auto& c = GetParam();
+    test::ScopedEnv tz("TZ", c.zone), lc("LC_ALL", c.locale);
+    Fixture f(localDate(c.zone, c.ty, c.tm, c.td, 15, 0));
+    Settings s = f.make();
+    s.setStartDate(localDate(c.zone, c.sy, c.sm, c.sd, c.sh, c.smi));
+    EXPECT_EQ(s.daysElapsed(), c.days);
+    EXPECT_EQ(s.label(), QString::fromUtf8(c.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZonesAndLocales, DayCount,
+    ::testing::Values(
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 16, 0, 0, 2026, 12, 16, 0, "0 days"},
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 16, 23, 59, 2026, 12, 16, 0, "0 days"},
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 15, 23, 59, 2026, 12, 16, 1, "1 day"},
+        // Ten days back across the spring and the autumn change.
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 3, 24, 9, 0, 2026, 4, 3, 10, "10 days"},
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 10, 20, 9, 0, 2026, 10, 30, 10, "10 days"},
+        // The day that starts at 01:00.
+        CountCase{"America/Sao_Paulo", "en_US.UTF-8", 2018, 11, 4, 12, 0, 2018, 11, 5, 1, "1 day"},
+        CountCase{"America/Sao_Paulo", "en_US.UTF-8", 2018, 11, 4, 12, 0, 2018, 11, 14, 10, "10 days"},
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 17, 8, 0, 2026, 12, 16, -1, "-1 day"},
+        CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 18, 8, 0, 2026, 12, 16, -2, "-2 days"},
+        CountCase{"UTC", "en_US.UTF-8", 2023, 8, 21, 10, 0, 2026, 12, 16, 1213, "1,213 days"},
+        CountCase{"UTC", "en_US.UTF-8", 2023, 7, 31, 10, 0, 2026, 12, 16, 1234, "1,234 days"},
+        CountCase{"UTC", "de_DE.UTF-8", 2023, 7, 31, 10, 0, 2026, 12, 16, 1234, "1.234 days"},
+        CountCase{"Asia/Tokyo", "C.UTF-8", 2026, 12, 1, 0, 30, 2026, 12, 16, 15, "15 days"}));
+
+struct BreakdownCase {
+    int sy, sm, sd;
+    int ty, tm, td;
+    const char* text;
+};
+
+class Breakdown : public ::testing::TestWithParam<BreakdownCase> {};
+
+TEST_P(Breakdown, SplitsTheSpanIntoYearsMonthsWeeksAndDays) {
+    const auto& c = GetParam();
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    Fixture f(localDate("Europe/Berlin", c.ty, c.tm, c.td, 10));
+    Settings s = f.make();
+    s.setStartDate(localDate("Europe/Berlin", c.sy, c.sm, c.sd, 18, 45));
+    EXPECT_EQ(s.breakdown(), QString::fromLatin1(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, Breakdown,
+    ::testing::Values(BreakdownCase{2026, 12, 16, 2026, 12, 16, "0 days"},
+                      BreakdownCase{2026, 12, 15, 2026, 12, 16, "1 day"},
+                      BreakdownCase{2026, 12, 10, 2026, 12, 16, "6 days"},
+                      BreakdownCase{2026, 12, 9, 2026, 12, 16, "1 week"},
+                      BreakdownCase{2026, 12, 8, 2026, 12, 16, "1 week, 1 day"},
+                      BreakdownCase{2026, 12, 2, 2026, 12, 16, "2 weeks"},
+                      BreakdownCase{2026, 1, 1, 2026, 2, 5, "1 month, 4 days"},
+                      BreakdownCase{2026, 1, 1, 2026, 2, 12, "1 month, 1 week, 4 days"},
+                      BreakdownCase{2025, 3, 10, 2026, 3, 10, "1 year"},
+                      BreakdownCase{2025, 2, 10, 2026, 3, 10, "1 year, 1 month"},
+                      BreakdownCase{2025, 3, 10, 2026, 3, 11, "1 year, 1 day"},
+                      BreakdownCase{2024, 9, 16, 2026, 12, 16, "2 years, 3 months"},
+                      BreakdownCase{2026, 1, 31, 2026, 2, 28, "1 month"},
+                      BreakdownCase{2024, 2, 29, 2025, 2, 28, "1 year"},
+                      // A start date after today has no sign.
+                      BreakdownCase{2026, 12, 17, 2026, 12, 16, "1 day"},
+                      // Across the spring change.
+                      BreakdownCase{2026, 3, 22, 2026, 4, 5, "2 weeks"}));
+
+TEST(Settings, WithoutAStartDateEverythingIsEmptyAndNothingIsWritten) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    Fixture f(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    Settings s = f.make();
+    EXPECT_FALSE(s.startDate());
+    EXPECT_EQ(s.daysElapsed(), 0);
+    EXPECT_EQ(s.label(), QStringLiteral("Set start date"));
+    EXPECT_EQ(s.sinceText(), QString());
+    EXPECT_EQ(s.breakdown(), QString());
+    EXPECT_EQ(s.today(), localDate("Europe/Berlin", 2026, 12, 16));
+    EXPECT_FALSE(QFile::exists(f.prefs().path()));
+}
+
+TEST(Settings, SinceTextNamesTheStoredDayInTheCurrentZone) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin"), lc("LC_ALL", "en_US.UTF-8");
+    Fixture f(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    Settings s = f.make();
+    s.setStartDate(localDate("Europe/Berlin", 2026, 12, 1, 23, 30));
+    EXPECT_EQ(s.sinceText(), QStringLiteral("since December 1, 2026"));
+    EXPECT_EQ(s.breakdown(), QStringLiteral("2 weeks, 1 day"));
+    test::ScopedEnv de("LC_ALL", "de_DE.UTF-8");
+    EXPECT_EQ(s.sinceText(), QStringLiteral("since 1. Dezember 2026"));
+}
+
+TEST(Settings, TheStartDateIsStoredExactlyAndReadBackAtTheNextLaunch) {
+    Fixture f(Date(1781612845.0));
+    const Date chosen(1781000000.123456789);
+    {
+        Settings s = f.make();
+        int announcements = 0;
+        auto h = s.objectWillChange().sink([&] { ++announcements; });
+        s.setStartDate(chosen);
+        s.setStartDate(chosen);
+        EXPECT_EQ(announcements, 2);
+    }
+    Settings relaunched = f.make();
+    EXPECT_EQ(relaunched.startDate(), chosen);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).asDate(), chosen);
+
+    relaunched.setStartDate(std::nullopt);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(relaunched.label(), QStringLiteral("Set start date"));
+}
+
+TEST(Settings, AStartDateOfAnotherTypeCountsAsAbsentAndIsDeleted) {
+    for (const char* value : {R"("2026-12-01")", "1781000000", "true", R"({"date": "soon"})"}) {
+        Fixture f(Date(1781612845.0));
+        QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
+        QFile file(f.prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": )") + value + "}");
+        file.close();
+        Settings s = f.make();
+        EXPECT_FALSE(s.startDate()) << value;
+        EXPECT_EQ(s.label(), QStringLiteral("Set start date"));
+        EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent) << value;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("lastUpdateCheck")).asDate(), Date(5));
+    }
+}
+
+TEST(Settings, ACorruptFileStartsWithoutADateAndKeepsTheOldBytes) {
+    Fixture f(Date(1781612845.0));
+    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
+    const QByteArray corrupt = R"({"startDate": {"date": 1781000000.5)";
+    {
+        QFile file(f.prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(corrupt);
+    }
+    Settings s = f.make();
+    EXPECT_FALSE(s.startDate());
+    QFile file(f.prefs().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), corrupt);
+}
+
+TEST(Settings, UpdateTodayAnnouncesOnlyWhenTheDayChanges) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    Fixture f(localDate("Europe/Berlin", 2026, 12, 16, 23, 59, 30));
+    Settings s = f.make();
+    int announcements = 0;
+    auto h = s.objectWillChange().sink([&] { ++announcements; });
+    s.updateToday();
+    EXPECT_EQ(announcements, 0);
+    f.clock.advance(31);
+    s.updateToday();
+    s.updateToday();
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(s.today(), localDate("Europe/Berlin", 2026, 12, 17));
+}
+
+TEST(Settings, AChangeOfTimeZoneMovesTodayAndTheCount) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    // 20:00 in Berlin on the 16th is already the 17th in Tokyo.
+    Fixture f(localDate("Europe/Berlin", 2026, 12, 16, 20, 0));
+    Settings s = f.make();
+    s.setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    EXPECT_EQ(s.label(), QStringLiteral("10 days"));
+    int announcements = 0;
+    auto h = s.objectWillChange().sink([&] { ++announcements; });
+    qputenv("TZ", "Asia/Tokyo");
+    s.updateToday();
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(s.label(), QStringLiteral("11 days"));
+    // Same date, another zone: the day begins at another instant.
+    qputenv("TZ", "Australia/Sydney");
+    s.updateToday();
+    EXPECT_EQ(announcements, 2);
+}

@@ -1,0 +1,157 @@
+#include "Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <random>
+
+using namespace qm;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("quillmark/preferences.json"));
+    Preferences prefs{path};
+
+    void writeRaw(const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readRaw() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList asideFiles() const {
+        return QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    }
+};
+
+std::uint64_t bits(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, DatesReadBackBitForBit) {
+    const double values[] = {0.0, 1.0, 787276800.123456789, 1781612845.6789012,
+                             std::nextafter(1781612845.0, 2e9), -62135596800.0, 1e-300,
+                             9007199254740993.0, 1.7976931348623157e308, 4.9e-324};
+    for (const double v : values) {
+        ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(v)));
+        const auto back = Preferences(path).object(QStringLiteral("startDate"));
+        ASSERT_TRUE(back.isDate()) << v;
+        EXPECT_EQ(bits(back.date.timeIntervalSince1970()), bits(v)) << v;
+    }
+    // Negative zero comes back as zero: the same instant.
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(-0.0)));
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(0.0));
+}
+
+TEST_F(PreferencesTest, EntriesOfOtherTypesAreRecognisedAndKept) {
+    writeRaw(R"({"startDate": "2026-12-01", "n": 5, "a": {"date": "x"}, "b": {"date": 1, "extra": 2},
+                 "lastUpdateCheck": {"date": 100.5}})");
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("a")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("b")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("missing")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(100.5));
+
+    ASSERT_TRUE(prefs.remove(QStringLiteral("startDate")));
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    // Other keys survive a write.
+    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(100.5));
+}
+
+TEST_F(PreferencesTest, RemovingFromNoFileWritesNothing) {
+    EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PreferencesTest, DamagedFilesReadAsEmptyAndAreSetAsideBeforeAnyWrite) {
+    for (const QByteArray& damaged : {QByteArray(R"({"startDate": {"date": 17816)"),
+                                      QByteArray("[1,2,3]"), QByteArray("\xff\xfe garbage", 11)}) {
+        writeRaw(damaged);
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+        // Removing keeps the damaged file where it is.
+        EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
+        EXPECT_EQ(readRaw(), damaged);
+        // Writing moves it aside first.
+        ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(42)));
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(42));
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        kept.remove();
+    }
+}
+
+TEST_F(PreferencesTest, AnUnreadablePathIsNotReplaced) {
+    // A folder where the file should be cannot be read, nor renamed over.
+    QDir().mkpath(path);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(PreferencesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1000)));
+    const QByteArray before = readRaw();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The file size limit makes every write fail as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool ok = Preferences(path).setDate(QStringLiteral("startDate"), Date(2000));
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(readRaw(), before);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(1000));
+}
+
+TEST_F(PreferencesTest, AWriteKilledAtAnyPointLeavesTheOldFileOrTheNew) {
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1)));
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            Preferences p(path);
+            for (int i = 2;; ++i)
+                p.setDate(QStringLiteral("startDate"), Date(i));
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const auto value = prefs.object(QStringLiteral("startDate"));
+        ASSERT_TRUE(value.isDate()) << "round " << round << ": " << readRaw().constData();
+        EXPECT_GE(value.date.timeIntervalSince1970(), 1);
+        EXPECT_TRUE(asideFiles().isEmpty());
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QStringList>
+
+namespace qm::test {
+
+// Records what the program does to its tray item.
+class FakeStatusButton final : public StatusItemButton {
+public:
+    void setTitle(const QString& title) override;
+    void setAttributedTitle(const AttributedTitle& title) override;
+    QString title() const override { return title_; }
+    void setAction(std::function<void()> action) override { action_ = std::move(action); }
+    std::optional<QPoint> clickPoint() const override { return click_; }
+
+    void click(QPoint at = {500, 10});
+
+    QStringList titlesSet;       // every title, in order
+    AttributedTitle lastAttributed;
+    bool lastWasAttributed = false;
+
+private:
+    QString title_;
+    std::function<void()> action_;
+    std::optional<QPoint> click_;
+};
+
+class FakeStatusItem final : public StatusItem {
+public:
+    explicit FakeStatusItem(bool hasButton) : hasButton_(hasButton) {}
+    StatusItemButton* button() override { return hasButton_ ? &button_ : nullptr; }
+    FakeStatusButton button_;
+
+private:
+    bool hasButton_;
+};
+
+class FakeStatusBar final : public StatusBar {
+public:
+    std::unique_ptr<StatusItem> statusItem(double length) override;
+    FakeStatusItem* lastItem = nullptr;
+    int itemsCreated = 0;
+    double lastLength = 0;
+    bool withButton = true;
+};
+
+} // namespace qm::test
