@@ -10,7 +10,19 @@
 
 #include <memory>
 
+namespace {
+
+// Silent unless asked: QUILLMARK_DEBUG=1 lets Qt's messages through to stderr.
+void installMessageFilter() {
+    if (qEnvironmentVariableIntValue("QUILLMARK_DEBUG") == 1)
+        return;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    installMessageFilter();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
