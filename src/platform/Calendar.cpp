@@ -132,7 +132,7 @@ QString Calendar::longDateText(Date date) const {
                                        .toLatin1());
     // The civil date was found with the system zone database; ICU only spells it,
     // at noon UTC so no zone of its own can move it to another day.
-    format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+    format->setTimeZone(*icu::TimeZone::getGMT());
     const double noonUtcMillis = (static_cast<double>(daysSinceEpoch(d)) * secondsPerDay + 43200) * 1000.0;
     icu::UnicodeString text;
     format->format(noonUtcMillis, text);

@@ -1,7 +1,11 @@
 #include "TimeZoneSource.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -52,9 +56,11 @@ QByteArray TimeZoneSource::currentId() {
         if (!id.isEmpty())
             return id;
     }
-    const QFileInfo link(localtimeFile());
-    if (link.isSymLink()) {
-        const QByteArray id = idFromZoneinfoPath(link.symLinkTarget());
+    // readlink(2) directly: this runs several times per refresh.
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(localtimeFile()).constData(), target, sizeof target);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
+        const QByteArray id = idFromZoneinfoPath(QString::fromUtf8(target, static_cast<int>(n)));
         if (!id.isEmpty())
             return id;
     }
@@ -68,7 +74,14 @@ QByteArray TimeZoneSource::currentId() {
 }
 
 QTimeZone TimeZoneSource::current() {
-    QTimeZone zone(currentId());
+    // The id is looked up every time; only the parsed rules of a zone are kept,
+    // as building them is most of the cost.
+    static QHash<QByteArray, QTimeZone> zones;
+    const QByteArray id = currentId();
+    auto it = zones.constFind(id);
+    if (it == zones.constEnd())
+        it = zones.insert(id, QTimeZone(id));
+    const QTimeZone& zone = *it;
     // A zone the database lacks counts in UTC rather than failing.
     return zone.isValid() ? zone : QTimeZone::utc();
 }
