@@ -67,22 +67,26 @@ year_month_day Calendar::civilDate(Date date) const {
 
 Date Calendar::startOfDay(year_month_day day) const {
     const std::int64_t localMidnight = daysSinceEpoch(day) * secondsPerDay;
-    // Midnight as it would be under the offsets in force around that day.
+    // Midnight as it would be under the offsets in force the day before and the day after.
+    const std::int64_t before = offsetAt(localMidnight - secondsPerDay);
+    const std::int64_t after = offsetAt(localMidnight + secondsPerDay);
     std::optional<std::int64_t> best;
-    for (const std::int64_t probe : {localMidnight - secondsPerDay, localMidnight + secondsPerDay}) {
-        const std::int64_t candidate = localMidnight - offsetAt(probe - offsetAt(probe));
-        if (candidate + offsetAt(candidate) == localMidnight && (!best || candidate < *best))
+    for (const std::int64_t offset : {before, after}) {
+        const std::int64_t candidate = localMidnight - offset;
+        if ((!best || candidate < *best) && candidate + offsetAt(candidate) == localMidnight)
             best = candidate;
+        if (before == after)
+            break;
     }
     if (best)
         return Date(static_cast<double>(*best));
     // Midnight does not exist (the clocks jumped over it): the day begins at the
     // transition that skipped it.
-    const std::int64_t before = localMidnight - offsetAt(localMidnight - secondsPerDay);
-    const auto next = zone_.nextTransition(QDateTime::fromSecsSinceEpoch(before - 1, Qt::UTC));
+    const std::int64_t skipped = localMidnight - before;
+    const auto next = zone_.nextTransition(QDateTime::fromSecsSinceEpoch(skipped - 1, Qt::UTC));
     if (next.atUtc.isValid())
         return Date(static_cast<double>(next.atUtc.toSecsSinceEpoch()));
-    return Date(static_cast<double>(before));
+    return Date(static_cast<double>(skipped));
 }
 
 Date Calendar::startOfDay(Date date) const { return startOfDay(civilDate(date)); }

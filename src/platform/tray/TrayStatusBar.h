@@ -2,12 +2,25 @@
 
 #include "StatusItem.h"
 
+#include <QDBusConnection>
+
+#include <optional>
+
 namespace qm {
 
-// The desktop's tray.
+// The desktop's tray: each item is a StatusNotifierItem while a watcher is on
+// the bus, and an XEmbed tray icon otherwise.
 class TrayStatusBar final : public StatusBar {
 public:
+    // Items live on the session bus.
+    TrayStatusBar();
+    // Items live on `bus`; without one they are XEmbed icons only.
+    explicit TrayStatusBar(std::optional<QDBusConnection> bus);
+
     std::unique_ptr<StatusItem> statusItem(double length) override;
+
+private:
+    std::optional<QDBusConnection> bus_;
 };
 
 } // namespace qm
