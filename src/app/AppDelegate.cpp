@@ -15,23 +15,29 @@ std::function<void()> AppDelegate::weakly(void (AppDelegate::*member)()) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    if (services_.installIfOpenedFromDiskImage && services_.installIfOpenedFromDiskImage())
+        return;
+    if (services_.registerInstance)
+        services_.registerInstance();
+
     statusItem_ = services_.statusBar.statusItem(StatusBar::variableLength);
 
     refresh();
 
-    cancellable_ = services_.settings.objectWillChange().sink(
-        [this, weak = weak_from_this()] {
-            // Told before the model stores its value: read it on the next turn.
-            if (weak.lock())
-                services_.scheduler.async(weakly(&AppDelegate::refresh));
-        });
+    cancellable_ = services_.settings.objectWillChange().sink([this, weak = weak_from_this()] {
+        // Told before the model stores its value: read it on the next turn.
+        if (weak.lock())
+            services_.scheduler.async(weakly(&AppDelegate::refresh));
+    });
 
     for (const auto name : {Notification::calendarDayChanged, Notification::systemClockDidChange,
                             Notification::systemTimeZoneDidChange})
-        observers_.push_back(services_.defaultCenter.addObserver(name, weakly(&AppDelegate::refresh)));
+        observers_.push_back(
+            services_.defaultCenter.addObserver(name, weakly(&AppDelegate::refresh)));
     for (const auto name : {Notification::screensDidWake, Notification::sessionDidBecomeActive,
                             Notification::didWake})
-        observers_.push_back(services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::refresh)));
+        observers_.push_back(
+            services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::refresh)));
 
     keepAwake_ = ProcessInfo::beginActivity(ProcessInfo::userInitiatedAllowingIdleSystemSleep,
                                             QStringLiteral("Keep the menu bar day count current"));

@@ -6,6 +6,7 @@
 #include "Scheduler.h"
 #include "StatusItem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,10 @@ public:
         StatusBar& statusBar;
         NotificationCenter& defaultCenter;
         NotificationCenter& workspaceCenter;
+        // Launch gate: true when the self-installer has taken over the process.
+        std::function<bool()> installIfOpenedFromDiskImage = {};
+        // Makes this instance findable and askable to end; run once the gate has passed.
+        std::function<void()> registerInstance = {};
     };
 
     explicit AppDelegate(Services services);

@@ -1,13 +1,15 @@
 #include "AppDelegate.h"
+#include "Bundle.h"
+#include "Installer.h"
 #include "NotificationCenter.h"
 #include "QtScheduler.h"
 #include "Settings.h"
 #include "SystemEventSources.h"
+#include "SystemServices.h"
 #include "TrayStatusBar.h"
 
 #include <QApplication>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -34,9 +36,17 @@ int main(int argc, char** argv) {
     events.start();
 
     qm::TrayStatusBar statusBar;
-    auto delegate = std::make_shared<qm::AppDelegate>(qm::AppDelegate::Services{
+    qm::AppDelegate::Services services{
         qm::Settings::shared(), qm::QtScheduler::instance(), statusBar,
-        qm::NotificationCenter::defaultCenter(), qm::NotificationCenter::workspaceCenter()});
+        qm::NotificationCenter::defaultCenter(), qm::NotificationCenter::workspaceCenter()};
+    services.installIfOpenedFromDiskImage = [] { return qm::Installer::installIfOpenedFromDiskImage(); };
+    services.registerInstance = [] {
+        qm::SystemServices& system = qm::SystemServices::shared();
+        system.runningApplications.registerCurrentApplication(
+            qm::Bundle::main().identifier().value_or(QString()),
+            [&system] { system.application.terminate(); });
+    };
+    auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
 
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(); });
     return QApplication::exec();

@@ -3,7 +3,6 @@
 #include "Calendar.h"
 
 #include <QStringList>
-
 #include <cstdlib>
 
 namespace qm {
@@ -67,7 +66,8 @@ QString Settings::breakdown() const {
     const Date t = today();
     const Date from = s <= t ? s : t;
     const Date to = s <= t ? t : s;
-    const DateComponents c = Calendar::current().dateComponents(CalendarUnits::YearMonthDay, from, to);
+    const DateComponents c =
+        Calendar::current().dateComponents(CalendarUnits::YearMonthDay, from, to);
     const std::int64_t y = c.year.value_or(0);
     const std::int64_t m = c.month.value_or(0);
     const std::int64_t d = c.day.value_or(0);

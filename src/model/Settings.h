@@ -6,7 +6,6 @@
 #include "Preferences.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <optional>

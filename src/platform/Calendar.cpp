@@ -4,15 +4,13 @@
 #include "TimeZoneSource.h"
 
 #include <QDateTime>
-
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/numfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
-
-#include <cmath>
-#include <limits>
-#include <memory>
 
 namespace qm {
 namespace {
@@ -38,7 +36,8 @@ year_month_day fromDays(std::int64_t days) {
 
 // Adds months and clamps the day to the end of a shorter month (Jan 31 + 1 month = Feb 28).
 year_month_day addMonths(const year_month_day& d, std::int64_t months) {
-    const std::int64_t total = static_cast<int>(d.year()) * 12 + (static_cast<unsigned>(d.month()) - 1) + months;
+    const std::int64_t total =
+        static_cast<int>(d.year()) * 12 + (static_cast<unsigned>(d.month()) - 1) + months;
     const year y(static_cast<int>(floorDiv(total, 12)));
     const month m(static_cast<unsigned>(total - floorDiv(total, 12) * 12 + 1));
     const day last = year_month_day_last(y, month_day_last(m)).day();
@@ -53,7 +52,9 @@ QString fromIcu(const icu::UnicodeString& s) {
 
 Calendar::Calendar(QTimeZone zone) : zone_(std::move(zone)) {}
 
-Calendar Calendar::current() { return Calendar(TimeZoneSource::current()); }
+Calendar Calendar::current() {
+    return Calendar(TimeZoneSource::current());
+}
 
 std::int64_t Calendar::offsetAt(std::int64_t utcSeconds) const {
     return zone_.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
@@ -89,7 +90,9 @@ Date Calendar::startOfDay(year_month_day day) const {
     return Date(static_cast<double>(skipped));
 }
 
-Date Calendar::startOfDay(Date date) const { return startOfDay(civilDate(date)); }
+Date Calendar::startOfDay(Date date) const {
+    return startOfDay(civilDate(date));
+}
 
 std::optional<Date> Calendar::dateByAddingDays(int days, Date date) const {
     if (!std::isfinite(date.timeIntervalSince1970()))
@@ -111,7 +114,8 @@ DateComponents Calendar::dateComponents(CalendarUnits units, Date from, Date to)
     const bool forward = daysSinceEpoch(a) <= daysSinceEpoch(b);
     const std::int64_t sign = forward ? 1 : -1;
     const auto passes = [&](const year_month_day& d) {
-        return forward ? daysSinceEpoch(d) > daysSinceEpoch(b) : daysSinceEpoch(d) < daysSinceEpoch(b);
+        return forward ? daysSinceEpoch(d) > daysSinceEpoch(b)
+                       : daysSinceEpoch(d) < daysSinceEpoch(b);
     };
     std::int64_t years = (static_cast<int>(b.year()) - static_cast<int>(a.year())) * sign + 1;
     while (years > 0 && passes(addMonths(a, sign * years * 12)))
@@ -130,14 +134,16 @@ QString Calendar::longDateText(Date date) const {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale));
     if (!format)
-        return QString::fromLatin1(QDate(static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+        return QString::fromLatin1(QDate(static_cast<int>(d.year()),
+                                         static_cast<unsigned>(d.month()),
                                          static_cast<unsigned>(d.day()))
                                        .toString(Qt::ISODate)
                                        .toLatin1());
     // The civil date was found with the system zone database; ICU only spells it,
     // at noon UTC so no zone of its own can move it to another day.
     format->setTimeZone(*icu::TimeZone::getGMT());
-    const double noonUtcMillis = (static_cast<double>(daysSinceEpoch(d)) * secondsPerDay + 43200) * 1000.0;
+    const double noonUtcMillis =
+        (static_cast<double>(daysSinceEpoch(d)) * secondsPerDay + 43200) * 1000.0;
     icu::UnicodeString text;
     format->format(noonUtcMillis, text);
     return fromIcu(text);

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QTimeZone>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>

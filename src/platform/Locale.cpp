@@ -33,9 +33,15 @@ std::string Locale::icuLocaleId(Category category) {
     std::string value = env("LC_ALL");
     if (value.empty()) {
         switch (category) {
-        case Category::Numeric: value = env("LC_NUMERIC"); break;
-        case Category::Time: value = env("LC_TIME"); break;
-        case Category::Messages: value = env("LC_MESSAGES"); break;
+        case Category::Numeric:
+            value = env("LC_NUMERIC");
+            break;
+        case Category::Time:
+            value = env("LC_TIME");
+            break;
+        case Category::Messages:
+            value = env("LC_MESSAGES");
+            break;
         }
     }
     if (value.empty())

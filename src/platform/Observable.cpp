@@ -23,6 +23,8 @@ void ObservableObjectPublisher::send() {
             s->fn();
 }
 
-std::size_t ObservableObjectPublisher::subscriberCount() const { return subscribers_->size(); }
+std::size_t ObservableObjectPublisher::subscriberCount() const {
+    return subscribers_->size();
+}
 
 } // namespace qm

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSaveFile>
-
 #include <cmath>
 
 namespace qm {
@@ -38,7 +37,9 @@ QString Preferences::standardPath() {
     return base + QStringLiteral("/quillmark/preferences.json");
 }
 
-Preferences Preferences::standard() { return Preferences(standardPath()); }
+Preferences Preferences::standard() {
+    return Preferences(standardPath());
+}
 
 Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
     QFile file(path_);
@@ -69,7 +70,8 @@ PreferenceValue Preferences::object(const QString& key) const {
 }
 
 bool Preferences::setAsideDamaged() const {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
     return QFile::rename(path_, path_ + QStringLiteral(".damaged-") + stamp);
 }
 

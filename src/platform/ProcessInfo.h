@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -18,7 +17,8 @@ public:
     };
     static constexpr std::uint64_t userInitiatedAllowingIdleSystemSleep = 0xEFFFFF;
 
-    static std::shared_ptr<const Activity> beginActivity(std::uint64_t options, const QString& reason) {
+    static std::shared_ptr<const Activity> beginActivity(std::uint64_t options,
+                                                         const QString& reason) {
         return std::make_shared<const Activity>(Activity{options, reason});
     }
 };

@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <cmath>
 
 namespace qm {
@@ -31,7 +30,9 @@ private:
 
 } // namespace
 
-Date QtScheduler::now() const { return SystemClock::instance().now(); }
+Date QtScheduler::now() const {
+    return SystemClock::instance().now();
+}
 
 void QtScheduler::async(std::function<void()> block) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(block), Qt::QueuedConnection);

@@ -11,7 +11,6 @@
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-
 #include <unistd.h>
 
 namespace qm {
@@ -67,12 +66,13 @@ void SystemEventSources::start() {
                                                    QStringLiteral("GetSessionByPID"));
         call << static_cast<uint>(::getpid());
         auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-            QDBusPendingReply<QDBusObjectPath> reply = *w;
-            if (reply.isValid())
-                connectSession(reply.value().path());
-            w->deleteLater();
-        });
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* w) {
+                    QDBusPendingReply<QDBusObjectPath> reply = *w;
+                    if (reply.isValid())
+                        connectSession(reply.value().path());
+                    w->deleteLater();
+                });
     }
 
     QDBusConnection session = QDBusConnection::sessionBus();
@@ -114,7 +114,8 @@ void SystemEventSources::watchLocaltime() {
     fileWatcher_->addPath(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path))
         fileWatcher_->addPath(path);
-    connect(fileWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { onLocaltimeChanged(); });
+    connect(fileWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { onLocaltimeChanged(); });
     connect(fileWatcher_, &QFileSystemWatcher::fileChanged, this, [this] { onLocaltimeChanged(); });
 }
 
@@ -146,10 +147,13 @@ void SystemEventSources::onPrepareForSleep(bool start) {
     }
 }
 
-void SystemEventSources::onSessionUnlock() { workspace_.post(Notification::sessionDidBecomeActive); }
+void SystemEventSources::onSessionUnlock() {
+    workspace_.post(Notification::sessionDidBecomeActive);
+}
 
 void SystemEventSources::onSessionPropertiesChanged(const QString& interface,
-                                                    const QVariantMap& changed, const QStringList&) {
+                                                    const QVariantMap& changed,
+                                                    const QStringList&) {
     if (interface == login1Session && changed.value(QStringLiteral("Active")).toBool())
         workspace_.post(Notification::sessionDidBecomeActive);
 }

@@ -1,9 +1,8 @@
 #include "TimeZoneSource.h"
 
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
-
+#include <QHash>
 #include <climits>
 #include <unistd.h>
 
@@ -48,7 +47,9 @@ void TimeZoneSource::setSystemPaths(const QString& localtimePath, const QString&
     timezoneFile() = timezonePath;
 }
 
-QString TimeZoneSource::localtimePath() { return localtimeFile(); }
+QString TimeZoneSource::localtimePath() {
+    return localtimeFile();
+}
 
 QByteArray TimeZoneSource::currentId() {
     if (qEnvironmentVariableIsSet("TZ")) {
@@ -58,7 +59,8 @@ QByteArray TimeZoneSource::currentId() {
     }
     // readlink(2) directly: this runs several times per refresh.
     char target[PATH_MAX];
-    const ssize_t n = ::readlink(QFile::encodeName(localtimeFile()).constData(), target, sizeof target);
+    const ssize_t n =
+        ::readlink(QFile::encodeName(localtimeFile()).constData(), target, sizeof target);
     if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
         const QByteArray id = idFromZoneinfoPath(QString::fromUtf8(target, static_cast<int>(n)));
         if (!id.isEmpty())

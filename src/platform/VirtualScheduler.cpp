@@ -10,7 +10,7 @@ struct VirtualScheduler::Entry {
     std::function<void()> block;
     double interval = 0; // > 0 for repeating timers (elapsed time)
     bool wall = false;
-    double due = 0;      // elapsed seconds, or wall seconds since 1970
+    double due = 0; // elapsed seconds, or wall seconds since 1970
     std::uint64_t id = 0;
     bool valid = true;
 };
@@ -69,7 +69,8 @@ std::unique_ptr<Timer> VirtualScheduler::repeatingTimer(double interval, double,
     return std::make_unique<VirtualTimer>(state_, e);
 }
 
-std::unique_ptr<Timer> VirtualScheduler::wallClockTimer(Date fireDate, std::function<void()> block) {
+std::unique_ptr<Timer> VirtualScheduler::wallClockTimer(Date fireDate,
+                                                        std::function<void()> block) {
     auto e = std::make_shared<Entry>();
     e->block = std::move(block);
     add(true, fireDate.timeIntervalSince1970(), e);
@@ -149,6 +150,8 @@ void VirtualScheduler::setWallClock(Date date) {
     runUntilIdle();
 }
 
-std::size_t VirtualScheduler::pendingCount() const { return state_->entries.size(); }
+std::size_t VirtualScheduler::pendingCount() const {
+    return state_->entries.size();
+}
 
 } // namespace qm

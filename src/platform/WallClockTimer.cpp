@@ -1,12 +1,11 @@
 #include "WallClockTimer.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -43,7 +42,9 @@ WallClockTimer::WallClockTimer(Date fireDate, std::function<void()> block)
     arm();
 }
 
-WallClockTimer::~WallClockTimer() { invalidate(); }
+WallClockTimer::~WallClockTimer() {
+    invalidate();
+}
 
 void WallClockTimer::arm() {
     const itimerspec spec = absoluteExpiry(fireDate_.timeIntervalSince1970());

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+
 #include "Dates.h"
 #include "FakeStatusBar.h"
 #include "Settings.h"
@@ -27,7 +28,8 @@ struct Harness {
     explicit Harness(Date now, std::optional<Date> stored = std::nullopt) : scheduler(now) {
         if (stored)
             Preferences::standard().setDate(QStringLiteral("startDate"), *stored);
-        settings = std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
+        settings =
+            std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
         delegate = std::make_shared<AppDelegate>(
             AppDelegate::Services{*settings, scheduler, bar, defaultCenter, workspaceCenter});
     }
@@ -73,8 +75,8 @@ TEST(AppDelegate, TheMidnightTimerFiresOneSecondIntoTheNextDay) {
         const char* expected;
     } cases[] = {
         {2026, 3, 3, "2026-03-04 00:00:01"},
-        {2026, 3, 28, "2026-03-29 00:00:01"}, // the night the clocks go forward
-        {2026, 3, 29, "2026-03-30 00:00:01"}, // a 23-hour day
+        {2026, 3, 28, "2026-03-29 00:00:01"},  // the night the clocks go forward
+        {2026, 3, 29, "2026-03-30 00:00:01"},  // a 23-hour day
         {2026, 10, 25, "2026-10-26 00:00:01"}, // a 25-hour day
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
-#include "Dates.h"
 #include "Settings.h"
+
+#include "Dates.h"
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 10, 20, 9, 0, 2026, 10, 30, 10, "10 days"},
         // The day that starts at 01:00.
         CountCase{"America/Sao_Paulo", "en_US.UTF-8", 2018, 11, 4, 12, 0, 2018, 11, 5, 1, "1 day"},
-        CountCase{"America/Sao_Paulo", "en_US.UTF-8", 2018, 11, 4, 12, 0, 2018, 11, 14, 10, "10 days"},
+        CountCase{"America/Sao_Paulo", "en_US.UTF-8", 2018, 11, 4, 12, 0, 2018, 11, 14, 10,
+                  "10 days"},
         CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 17, 8, 0, 2026, 12, 16, -1, "-1 day"},
         CountCase{"Europe/Berlin", "en_US.UTF-8", 2026, 12, 18, 8, 0, 2026, 12, 16, -2, "-2 days"},
         CountCase{"UTC", "en_US.UTF-8", 2023, 8, 21, 10, 0, 2026, 12, 16, 1213, "1,213 days"},
@@ -157,7 +158,8 @@ TEST(Settings, AStartDateOfAnotherTypeCountsAsAbsentAndIsDeleted) {
         Settings s = f.make();
         EXPECT_FALSE(s.startDate()) << value;
         EXPECT_EQ(s.label(), QStringLiteral("Set start date"));
-        EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent) << value;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent)
+            << value;
         EXPECT_EQ(f.prefs().object(QStringLiteral("lastUpdateCheck")).asDate(), Date(5));
     }
 }

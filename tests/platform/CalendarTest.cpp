@@ -1,4 +1,5 @@
 #include "Calendar.h"
+
 #include "Dates.h"
 #include "Locale.h"
 #include "TempDir.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -84,7 +84,7 @@ TEST(Calendar, YearsMonthsDaysNeverPassTheLaterDate) {
         std::int64_t years, months, days;
     } cases[] = {
         {2026, 1, 1, 2026, 2, 5, 0, 1, 4},
-        {2026, 1, 31, 2026, 2, 28, 0, 1, 0},   // a month from the 31st ends at the month's end
+        {2026, 1, 31, 2026, 2, 28, 0, 1, 0}, // a month from the 31st ends at the month's end
         {2026, 1, 31, 2026, 3, 1, 0, 1, 1},
         {2024, 2, 29, 2025, 2, 28, 1, 0, 0},
         {2024, 2, 29, 2025, 3, 1, 1, 0, 1},
@@ -93,9 +93,11 @@ TEST(Calendar, YearsMonthsDaysNeverPassTheLaterDate) {
     };
     const Calendar utc{QTimeZone::utc()};
     for (const auto& c : cases) {
-        const auto r = utc.dateComponents(CalendarUnits::YearMonthDay,
-                                          localDate("UTC", c.y1, c.m1, c.d1), localDate("UTC", c.y2, c.m2, c.d2));
-        EXPECT_EQ(r.year, c.years) << c.y1 << "-" << c.m1 << "-" << c.d1 << " to " << c.y2 << "-" << c.m2 << "-" << c.d2;
+        const auto r =
+            utc.dateComponents(CalendarUnits::YearMonthDay, localDate("UTC", c.y1, c.m1, c.d1),
+                               localDate("UTC", c.y2, c.m2, c.d2));
+        EXPECT_EQ(r.year, c.years)
+            << c.y1 << "-" << c.m1 << "-" << c.d1 << " to " << c.y2 << "-" << c.m2 << "-" << c.d2;
         EXPECT_EQ(r.month, c.months) << c.y2 << "-" << c.m2 << "-" << c.d2;
         EXPECT_EQ(r.day, c.days) << c.y2 << "-" << c.m2 << "-" << c.d2;
     }
@@ -114,13 +116,16 @@ TEST(Calendar, LongDateAndNumbersFollowTheLocaleEnvironment) {
         {"", "", "", "de_DE.UTF-8", "16. Dezember 2026", "1.234"},
         {"", "de_DE.UTF-8", "", "en_US.UTF-8", "16. Dezember 2026", "1,234"},
         {"", "", "de_DE.UTF-8", "en_US.UTF-8", "December 16, 2026", "1.234"},
-        {"fr_FR.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "16 décembre 2026", "1\u202f234"},
+        {"fr_FR.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "16 décembre 2026",
+         "1\u202f234"},
     };
     const Calendar utc{QTimeZone::utc()};
     for (const auto& c : cases) {
         test::ScopedEnv all("LC_ALL", c.lcAll), time("LC_TIME", c.lcTime),
             numeric("LC_NUMERIC", c.lcNumeric), lang("LANG", c.lang);
-        EXPECT_EQ(utc.longDateText(localDate("UTC", 2026, 12, 16, 23, 30)), QString::fromUtf8(c.date)) << c.lang;
+        EXPECT_EQ(utc.longDateText(localDate("UTC", 2026, 12, 16, 23, 30)),
+                  QString::fromUtf8(c.date))
+            << c.lang;
         EXPECT_EQ(decimalNumberText(1234), QString::fromUtf8(c.number)) << c.lang;
     }
 }
@@ -156,5 +161,6 @@ TEST(TimeZoneSource, FollowsTzThenTheLocaltimeLinkAndFallsBackToUtc) {
         EXPECT_EQ(TimeZoneSource::current().id(), QByteArray("UTC"));
     }
     qputenv("TZ", "UTC");
-    TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone"));
+    TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"),
+                                   QStringLiteral("/etc/timezone"));
 }

@@ -1,8 +1,8 @@
-#include "NotificationCenter.h"
 #include "Observable.h"
 
-#include <gtest/gtest.h>
+#include "NotificationCenter.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace qm;

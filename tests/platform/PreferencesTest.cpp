@@ -5,18 +5,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qm;
 
@@ -39,7 +36,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList asideFiles() const {
-        return QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+        return QDir(QFileInfo(path).absolutePath())
+            .entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
     }
 };
 
@@ -52,9 +50,16 @@ std::uint64_t bits(double d) {
 } // namespace
 
 TEST_F(PreferencesTest, DatesReadBackBitForBit) {
-    const double values[] = {0.0, 1.0, 787276800.123456789, 1781612845.6789012,
-                             std::nextafter(1781612845.0, 2e9), -62135596800.0, 1e-300,
-                             9007199254740993.0, 1.7976931348623157e308, 4.9e-324};
+    const double values[] = {0.0,
+                             1.0,
+                             787276800.123456789,
+                             1781612845.6789012,
+                             std::nextafter(1781612845.0, 2e9),
+                             -62135596800.0,
+                             1e-300,
+                             9007199254740993.0,
+                             1.7976931348623157e308,
+                             4.9e-324};
     for (const double v : values) {
         ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(v)));
         const auto back = Preferences(path).object(QStringLiteral("startDate"));
@@ -67,7 +72,8 @@ TEST_F(PreferencesTest, DatesReadBackBitForBit) {
 }
 
 TEST_F(PreferencesTest, EntriesOfOtherTypesAreRecognisedAndKept) {
-    writeRaw(R"({"startDate": "2026-12-01", "n": 5, "a": {"date": "x"}, "b": {"date": 1, "extra": 2},
+    writeRaw(
+        R"({"startDate": "2026-12-01", "n": 5, "a": {"date": "x"}, "b": {"date": 1, "extra": 2},
                  "lastUpdateCheck": {"date": 100.5}})");
     EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Other);
     EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::Other);

@@ -1,8 +1,9 @@
 // The Linux event sources against private buses: logind, timedated and a
 // screensaver are played by objects on their own connections, speaking the
 // real interfaces, and only their well-known names are believed.
-#include "NotificationCenter.h"
 #include "SystemEventSources.h"
+
+#include "NotificationCenter.h"
 #include "TempDir.h"
 #include "TimeZoneSource.h"
 
@@ -16,9 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace qm;
@@ -51,7 +50,9 @@ class FakeLogindManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public slots:
-    QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31")); }
+    QDBusObjectPath GetSessionByPID(uint) {
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31"));
+    }
 };
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000) {
@@ -109,10 +110,14 @@ protected:
 };
 
 TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpostors) {
-    QDBusConnection logind = QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-logind"));
-    QDBusConnection timedated = QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-timedated"));
-    QDBusConnection impostor = QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("impostor"));
-    QDBusConnection saver = QDBusConnection::connectToBus(sessionBus->address(), QStringLiteral("fake-saver"));
+    QDBusConnection logind =
+        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-logind"));
+    QDBusConnection timedated =
+        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-timedated"));
+    QDBusConnection impostor =
+        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("impostor"));
+    QDBusConnection saver =
+        QDBusConnection::connectToBus(sessionBus->address(), QStringLiteral("fake-saver"));
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
     ASSERT_TRUE(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
@@ -123,34 +128,46 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     SystemEventSources sources(defaults, workspace);
     sources.start();
     // Let the session lookup come back before the session's signals are sent.
-    QDBusConnection::systemBus().interface()->serviceOwner(QStringLiteral("org.freedesktop.login1"));
+    QDBusConnection::systemBus().interface()->serviceOwner(
+        QStringLiteral("org.freedesktop.login1"));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
     // Going to sleep is not waking; waking is.
-    emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
-    emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {false});
+    emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+               "PrepareForSleep", {true});
+    emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+               "PrepareForSleep", {false});
     EXPECT_TRUE(waitFor([&] { return counts[Notification::didWake] == 1; }));
 
-    emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.login1.Session", "Unlock", {});
+    emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.login1.Session",
+               "Unlock", {});
     EXPECT_TRUE(waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 1; }));
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
-               "PropertiesChanged", propertiesChanged("org.freedesktop.login1.Session", {{"Active", false}}));
+               "PropertiesChanged",
+               propertiesChanged("org.freedesktop.login1.Session", {{"Active", false}}));
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
-               "PropertiesChanged", propertiesChanged("org.freedesktop.login1.Session", {{"Active", true}}));
+               "PropertiesChanged",
+               propertiesChanged("org.freedesktop.login1.Session", {{"Active", true}}));
     EXPECT_TRUE(waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 2; }));
 
-    emitSignal(timedated, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties", "PropertiesChanged",
-               propertiesChanged("org.freedesktop.timedate1", {{"Timezone", QStringLiteral("Asia/Tokyo")}}));
+    emitSignal(timedated, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties",
+               "PropertiesChanged",
+               propertiesChanged("org.freedesktop.timedate1",
+                                 {{"Timezone", QStringLiteral("Asia/Tokyo")}}));
     EXPECT_TRUE(waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
 
-    emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
-    emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {false});
+    emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+               "ActiveChanged", {true});
+    emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+               "ActiveChanged", {false});
     EXPECT_TRUE(waitFor([&] { return counts[Notification::screensDidWake] == 1; }));
 
     // The same signals from a peer that does not own the service's name change nothing.
-    emitSignal(impostor, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {false});
-    emitSignal(impostor, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties", "PropertiesChanged",
+    emitSignal(impostor, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+               "PrepareForSleep", {false});
+    emitSignal(impostor, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties",
+               "PropertiesChanged",
                propertiesChanged("org.freedesktop.timedate1", {}, {QStringLiteral("Timezone")}));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(counts[Notification::didWake], 1);
@@ -171,7 +188,8 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
         // As timedatectl does it: a new link renamed over the old one.
         const QString next = dir.filePath(QStringLiteral("localtime.new"));
         ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), next));
-        ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()), 0);
         EXPECT_TRUE(waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
         EXPECT_EQ(TimeZoneSource::currentId(), "Asia/Tokyo");
         // Touching the folder without changing the zone is not a change.
@@ -181,7 +199,8 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
         waitFor([] { return false; }, 300);
         EXPECT_EQ(counts[Notification::systemTimeZoneDidChange], 1);
     }
-    TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone"));
+    TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"),
+                                   QStringLiteral("/etc/timezone"));
 }
 
 TEST_F(SystemEventSourcesTest, MissingServicesMeanNoNotificationsAndNoHang) {

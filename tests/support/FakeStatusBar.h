@@ -17,7 +17,7 @@ public:
 
     void click(QPoint at = {500, 10});
 
-    QStringList titlesSet;       // every title, in order
+    QStringList titlesSet; // every title, in order
     AttributedTitle lastAttributed;
     bool lastWasAttributed = false;
 

@@ -17,7 +17,9 @@ TempConfigHome::~TempConfigHome() {
         qunsetenv("XDG_CONFIG_HOME");
 }
 
-QString TempConfigHome::preferencesPath() const { return Preferences::standardPath(); }
+QString TempConfigHome::preferencesPath() const {
+    return Preferences::standardPath();
+}
 
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
     if (qEnvironmentVariableIsSet(name))

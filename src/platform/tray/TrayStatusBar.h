@@ -3,7 +3,6 @@
 #include "StatusItem.h"
 
 #include <QDBusConnection>
-
 #include <optional>
 
 namespace qm {
