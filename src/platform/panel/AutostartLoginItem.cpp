@@ -1,0 +1,130 @@
+#include "AutostartLoginItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qm {
+namespace {
+
+QString configHome() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base;
+}
+
+// Values of the [Desktop Entry] group that switch an entry off.
+bool switchedOff(const QString& text) {
+    bool inMainGroup = false;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return true;
+        if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AutostartLoginItem::AutostartLoginItem(QString programPath) : program_(std::move(programPath)) {}
+
+AutostartLoginItem& AutostartLoginItem::mainApp() {
+    static AutostartLoginItem item(QCoreApplication::applicationFilePath());
+    return item;
+}
+
+QString AutostartLoginItem::entryPath() const {
+    return configHome() + QStringLiteral("/autostart/quillmark.desktop");
+}
+
+QString AutostartLoginItem::execValue(const QString& program) {
+    // Quoting rule of the Exec key: inside double quotes, escape " ` $ and \.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    // A literal percent sign is doubled, or it reads as a field code.
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    // Then the escapes of every string value, which a parser undoes first.
+    QString value;
+    for (const QChar c : quoted) {
+        switch (c.unicode()) {
+        case '\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            value += QStringLiteral("\\n");
+            break;
+        case '\t':
+            value += QStringLiteral("\\t");
+            break;
+        case '\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
+LoginItemService::Status AutostartLoginItem::status() const {
+    QFile file(entryPath());
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return Status::notRegistered;
+    return switchedOff(QString::fromUtf8(file.readAll())) ? Status::notRegistered : Status::enabled;
+}
+
+std::optional<LoginItemError> AutostartLoginItem::registerApp() {
+    const QString path = entryPath();
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return LoginItemError{QStringLiteral("Cannot create the folder %1").arg(dir)};
+
+    const QByteArray entry = QStringLiteral("[Desktop Entry]\n"
+                                            "Type=Application\n"
+                                            "Version=1.5\n"
+                                            "Name=Quillmark\n"
+                                            "Exec=%1\n"
+                                            "Terminal=false\n"
+                                            "X-GNOME-Autostart-enabled=true\n")
+                                 .arg(execValue(program_))
+                                 .toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
+        return LoginItemError{QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
+    return std::nullopt;
+}
+
+std::optional<LoginItemError> AutostartLoginItem::unregisterApp() {
+    const QString path = entryPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.remove())
+        return LoginItemError{QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString())};
+    return std::nullopt;
+}
+
+} // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LoginItemService.h"
+
+namespace qm {
+
+// A login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/quillmark.desktop.
+// The folder is looked up anew at each call.
+class AutostartLoginItem final : public LoginItemService {
+public:
+    explicit AutostartLoginItem(QString programPath);
+    // The entry for the running program.
+    static AutostartLoginItem& mainApp();
+
+    Status status() const override;
+    std::optional<LoginItemError> registerApp() override;
+    std::optional<LoginItemError> unregisterApp() override;
+
+    QString entryPath() const;
+    // The Exec value that starts `program` with no arguments, quoted and escaped
+    // so that a desktop-entry parser gives back exactly that path.
+    static QString execValue(const QString& program);
+
+private:
+    QString program_;
+};
+
+} // namespace qm

@@ -1,0 +1,92 @@
+#include "DateChooser.h"
+
+#include "Calendar.h"
+#include "Clock.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace qm {
+namespace {
+
+QDate civilDay(const Calendar& calendar, Date date) {
+    const auto d = calendar.civilDate(date);
+    return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+            static_cast<int>(static_cast<unsigned>(d.day()))};
+}
+
+// The locale's short date with the full year.
+QString fieldFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+const QDate earliest(100, 1, 1);
+
+} // namespace
+
+DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent)
+    : QWidget(parent), date_(std::move(date)), clock_(clock), field_(new QDateEdit(this)),
+      calendar_(new QCalendarWidget(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    field_->setDisplayFormat(fieldFormat());
+    field_->setCalendarPopup(false);
+    // Typed dates count once confirmed, not at every keystroke.
+    field_->setKeyboardTracking(false);
+    layout->addWidget(field_, 0, Qt::AlignLeft);
+
+    // Without the week numbers the month fits the panel.
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(calendar_, 0, Qt::AlignLeft);
+
+    connect(field_, &QDateEdit::dateChanged, this, &DateChooser::pick);
+    connect(calendar_, &QCalendarWidget::selectionChanged, this,
+            [this] { pick(calendar_->selectedDate()); });
+    reload();
+}
+
+void DateChooser::reload() {
+    const Calendar calendar = Calendar::current();
+    const QDate today = civilDay(calendar, clock_.now());
+    const QDate shown = civilDay(calendar, date_.get());
+    const QSignalBlocker blockField(field_);
+    const QSignalBlocker blockCalendar(calendar_);
+    field_->setDateRange(earliest, today);
+    calendar_->setDateRange(earliest, today);
+    field_->setDate(shown);
+    calendar_->setSelectedDate(shown);
+}
+
+void DateChooser::commitEditing() {
+    field_->interpretText();
+}
+
+void DateChooser::showEvent(QShowEvent* event) {
+    reload();
+    QWidget::showEvent(event);
+}
+
+void DateChooser::pick(const QDate& day) {
+    const Calendar calendar = Calendar::current();
+    const Date current = date_.get();
+    const auto offset = civilDay(calendar, current).daysTo(day);
+    if (day.isValid() && offset != 0) {
+        if (auto picked = calendar.dateByAddingDays(static_cast<int>(offset), current)) {
+            const Date now = clock_.now();
+            date_.set(*picked > now ? now : *picked);
+        }
+    }
+    // Both pickers show what the binding now holds.
+    reload();
+}
+
+} // namespace qm

@@ -1,0 +1,110 @@
+#include "MainView.h"
+
+#include "DateChooser.h"
+#include "LoginItemService.h"
+#include "Scheduler.h"
+#include "Settings.h"
+#include "ViewStyle.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+MainView::MainView(ViewServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)),
+      launchAtLogin_(services_.loginItem.status() == LoginItemService::Status::enabled),
+      count_(new QLabel(this)), since_(new QLabel(this)), breakdown_(new QLabel(this)),
+      chooser_(new DateChooser(
+          {[this] { return services_.settings.startDate().value_or(services_.scheduler.now()); },
+           [this](Date d) { services_.settings.setStartDate(d); }},
+          services_.scheduler, this)),
+      loginToggle_(new QCheckBox(tr("Open at login"), this)), updateRowSlot_(new QVBoxLayout),
+      checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
+      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    count_->setFont(style::titleFont(22));
+    count_->setWordWrap(true);
+    header->addWidget(count_);
+    since_->setWordWrap(true);
+    style::makeSecondary(since_);
+    header->addWidget(since_);
+    breakdown_->setWordWrap(true);
+    style::makeSecondary(breakdown_);
+    header->addWidget(breakdown_);
+    layout->addLayout(header);
+
+    layout->addWidget(style::divider(this));
+    auto* startDate = new QLabel(tr("Start date"), this);
+    startDate->setFont(style::headlineFont());
+    layout->addWidget(startDate);
+    layout->addWidget(chooser_);
+    layout->addWidget(style::divider(this));
+
+    loginToggle_->setChecked(launchAtLogin_);
+    connect(loginToggle_, &QCheckBox::toggled, this, &MainView::setLaunchAtLogin);
+    layout->addWidget(loginToggle_);
+
+    // Slot for the update row; empty, it takes no room.
+    updateRowSlot_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(updateRowSlot_);
+    if (services_.makeUpdateRow)
+        updateRowSlot_->addWidget(services_.makeUpdateRow(this));
+
+    auto* bottom = new QHBoxLayout;
+    // Slot for the check button.
+    checkButtonSlot_->setContentsMargins(0, 0, 0, 0);
+    bottom->addLayout(checkButtonSlot_);
+    if (services_.makeCheckButton)
+        checkButtonSlot_->addWidget(services_.makeCheckButton(this));
+    bottom->addStretch();
+    // No shortcut: Return never quits.
+    quitButton_->setAutoDefault(false);
+    connect(quitButton_, &QPushButton::clicked, this, [this] { services_.quit(); });
+    bottom->addWidget(quitButton_);
+    layout->addLayout(bottom);
+
+    reload();
+}
+
+void MainView::reload() {
+    const Settings& settings = services_.settings;
+    count_->setText(settings.label());
+    since_->setText(settings.sinceText());
+    breakdown_->setText(settings.breakdown());
+    chooser_->reload();
+}
+
+void MainView::setLaunchAtLogin(bool value) {
+    if (value == launchAtLogin_)
+        return;
+    launchAtLogin_ = value;
+    if (loginToggle_->isChecked() != value) {
+        const QSignalBlocker block(loginToggle_);
+        loginToggle_->setChecked(value);
+    }
+    // Like any reaction to a change of the value, the login item follows on the next turn.
+    services_.scheduler.async([self = QPointer<MainView>(this), value] {
+        if (self)
+            self->launchAtLoginChanged(value);
+    });
+}
+
+void MainView::launchAtLoginChanged(bool value) {
+    LoginItemService& service = services_.loginItem;
+    const auto error = value ? service.registerApp() : service.unregisterApp();
+    // On failure the toggle shows what the service reports, which may run this once more.
+    if (error)
+        setLaunchAtLogin(service.status() == LoginItemService::Status::enabled);
+}
+
+} // namespace qm

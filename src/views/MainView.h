@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ModelWatch.h"
+#include "ViewServices.h"
+
+#include <QWidget>
+
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace qm {
+
+class DateChooser;
+
+// The panel once a start date exists: the count and its texts, the date
+// chooser, "Open at login" and "Quit Quillmark".
+class MainView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainView(ViewServices services, QWidget* parent = nullptr);
+
+    void reload();
+
+    bool launchAtLogin() const { return launchAtLogin_; }
+
+    QLabel* countLabel() const { return count_; }
+    QLabel* sinceLabel() const { return since_; }
+    QLabel* breakdownLabel() const { return breakdown_; }
+    DateChooser* chooser() const { return chooser_; }
+    QCheckBox* loginToggle() const { return loginToggle_; }
+    QPushButton* quitButton() const { return quitButton_; }
+    // Where the update row goes: between the toggle and the bottom row.
+    QBoxLayout* updateRowSlot() const { return updateRowSlot_; }
+    // Where the check button goes: first in the bottom row.
+    QBoxLayout* checkButtonSlot() const { return checkButtonSlot_; }
+
+private:
+    void setLaunchAtLogin(bool value);
+    void launchAtLoginChanged(bool value);
+
+    ViewServices services_;
+    bool launchAtLogin_;
+    QLabel* count_;
+    QLabel* since_;
+    QLabel* breakdown_;
+    DateChooser* chooser_;
+    QCheckBox* loginToggle_;
+    QBoxLayout* updateRowSlot_;
+    QBoxLayout* checkButtonSlot_;
+    QPushButton* quitButton_;
+    ModelWatch watch_;
+};
+
+} // namespace qm

@@ -1,0 +1,43 @@
+#include "PanelView.h"
+
+#include "MainView.h"
+#include "Settings.h"
+#include "WelcomeView.h"
+
+#include <QVBoxLayout>
+
+namespace qm {
+
+PanelView::PanelView(ViewServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), layout_(new QVBoxLayout(this)),
+      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+    setFixedWidth(width);
+    layout_->setContentsMargins(padding, padding, padding, padding);
+    layout_->setSpacing(0);
+    reload();
+}
+
+void PanelView::reload() {
+    const bool counting = services_.settings.startDate().has_value();
+    if (auto* main = qobject_cast<MainView*>(content_); main && counting) {
+        // Re-read at once, so a size measured right after this sees the new texts.
+        main->reload();
+        return;
+    }
+    if (auto* welcome = qobject_cast<WelcomeView*>(content_); welcome && !counting) {
+        welcome->reload();
+        return;
+    }
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = counting ? static_cast<QWidget*>(new MainView(services_, this))
+                        : static_cast<QWidget*>(new WelcomeView(services_, this));
+    layout_->addWidget(content_);
+    // Shown now rather than on a later turn, so the panel can be measured at once.
+    content_->show();
+}
+
+} // namespace qm

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ModelWatch.h"
+#include "ViewServices.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace qm {
+
+// The panel's content: the welcome view while no start date is chosen, the
+// main view once one is. 280 wide with a padding of 16; as tall as its content.
+class PanelView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 280;
+    static constexpr int padding = 16;
+
+    explicit PanelView(ViewServices services, QWidget* parent = nullptr);
+
+    // Puts in the view that fits the model and brings it up to date. A view that
+    // stays keeps its own state.
+    void reload();
+    // The WelcomeView or MainView on show.
+    QWidget* content() const { return content_; }
+
+private:
+    ViewServices services_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    ModelWatch watch_;
+};
+
+} // namespace qm

@@ -1,0 +1,73 @@
+#include "WelcomeView.h"
+
+#include "DateChooser.h"
+#include "LoginItemService.h"
+#include "Scheduler.h"
+#include "Settings.h"
+#include "ViewStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace qm {
+
+WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), draft_(services_.scheduler.now()),
+      chooser_(new DateChooser({[this] { return draft_; }, [this](Date d) { draft_ = d; }},
+                               services_.scheduler, this)),
+      quitButton_(new QPushButton(tr("Quit"), this)),
+      startButton_(new QPushButton(tr("Start counting"), this)),
+      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* title = new QLabel(tr("Welcome to Quillmark"), this);
+    title->setFont(style::titleFont(20));
+    title->setWordWrap(true); // never cut short in a wide font
+    header->addWidget(title);
+    auto* explanation = new QLabel(tr("Pick the date you want to count from. You can change it "
+                                      "any time by clicking the count in your menu bar."),
+                                   this);
+    explanation->setWordWrap(true);
+    style::makeSecondary(explanation);
+    header->addWidget(explanation);
+    layout->addLayout(header);
+
+    layout->addWidget(chooser_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(quitButton_);
+    buttons->addStretch();
+    buttons->addWidget(startButton_);
+    layout->addLayout(buttons);
+
+    quitButton_->setAutoDefault(false);
+    connect(quitButton_, &QPushButton::clicked, this, [this] { services_.quit(); });
+
+    // The default button: Return anywhere in the panel starts counting.
+    startButton_->setDefault(true);
+    connect(startButton_, &QPushButton::clicked, this, &WelcomeView::startCounting);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, startButton_, &QPushButton::click);
+    }
+}
+
+void WelcomeView::reload() {
+    chooser_->reload();
+}
+
+void WelcomeView::startCounting() {
+    chooser_->commitEditing();
+    services_.settings.setStartDate(draft_);
+    // Counting starts whether or not the login item could be registered.
+    (void)services_.loginItem.registerApp();
+}
+
+} // namespace qm

@@ -1,0 +1,42 @@
+#pragma once
+
+// moc cannot parse the standard <compare> that Date.h needs.
+#ifndef Q_MOC_RUN
+#include "Date.h"
+#endif
+#include "ModelWatch.h"
+#include "ViewServices.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace qm {
+
+class DateChooser;
+
+// The first-run panel: a greeting, a date chooser and "Start counting".
+class WelcomeView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WelcomeView(ViewServices services, QWidget* parent = nullptr);
+
+    void reload();
+    // Stores the chosen date, then asks to be started at login; a failure there changes nothing.
+    void startCounting();
+
+    Date draft() const { return draft_; }
+    DateChooser* chooser() const { return chooser_; }
+    QPushButton* startButton() const { return startButton_; }
+    QPushButton* quitButton() const { return quitButton_; }
+
+private:
+    ViewServices services_;
+    Date draft_;
+    DateChooser* chooser_;
+    QPushButton* quitButton_;
+    QPushButton* startButton_;
+    ModelWatch watch_;
+};
+
+} // namespace qm

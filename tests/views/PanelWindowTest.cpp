@@ -1,0 +1,72 @@
+#include "PanelWindow.h"
+
+#include "PanelSize.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+TEST(PanelSize, TheLargerHeightRoundedUp) {
+    const struct {
+        double a, b;
+        int height;
+    } cases[] = {
+        {312.4, 200, 313}, {200, 312.4, 313}, {300, 300, 300}, {300, 299.5, 300}, {0.01, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelSize::height(c.a, c.b), c.height) << c.a << " " << c.b;
+}
+
+TEST(PanelWindow, OpensBelowTheClickAndStaysOnTheScreen) {
+    const QRect screen(0, 0, 1024, 600);
+    const QSize size(280, 400);
+    const struct {
+        const char* what;
+        std::optional<QPoint> anchor;
+        QRect available;
+        QSize size;
+        QRect placed;
+    } cases[] = {
+        {"centred under the click", QPoint(500, 15), screen, size, {360, 19, 280, 400}},
+        {"pushed in from the right edge", QPoint(1010, 15), screen, size, {744, 19, 280, 400}},
+        {"pushed in from the left edge", QPoint(5, 15), screen, size, {0, 19, 280, 400}},
+        {"below the bar's work area",
+         QPoint(500, 15),
+         QRect(0, 30, 1024, 570),
+         size,
+         {360, 30, 280, 400}},
+        {"above an item at the bottom", QPoint(500, 590), screen, size, {360, 186, 280, 400}},
+        {"taller than the screen", QPoint(500, 15), screen, QSize(280, 700), {360, 0, 280, 700}},
+        {"no click reported", std::nullopt, screen, size, {736, 8, 280, 400}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelWindow::placement(c.size, c.anchor, c.available), c.placed) << c.what;
+}
+
+TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
+    PanelWindow panel;
+    panel.setContentView(new QWidget);
+    panel.setContentSize(QSize(280, 300));
+    EXPECT_FALSE(panel.isShown());
+
+    panel.showAt(QPoint(300, 10));
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_EQ(QApplication::activePopupWidget(), &panel);
+    EXPECT_EQ(panel.geometry(), QRect(160, 14, 280, 300));
+
+    // Re-sizing while open keeps the panel in its place.
+    panel.setContentSize(QSize(280, 350));
+    EXPECT_EQ(panel.geometry(), QRect(160, 14, 280, 350));
+
+    QWidget elsewhere;
+    elsewhere.setGeometry(600, 400, 100, 100);
+    elsewhere.show();
+    QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(panel.isShown());
+
+    panel.showAt(QPoint(300, 10));
+    panel.performClose();
+    EXPECT_FALSE(panel.isShown());
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Dates.h"
+#include "LoginItemService.h"
+#include "Preferences.h"
+#include "Settings.h"
+#include "TempDir.h"
+#include "ViewServices.h"
+#include "VirtualScheduler.h"
+
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace qm::test {
+
+// A login-item service whose answers a test sets.
+struct FakeLoginItem final : LoginItemService {
+    Status current = Status::notRegistered;
+    bool registerFails = false;
+    bool unregisterFails = false;
+    // Whether a successful registration shows as enabled (it may wait for approval).
+    bool registerEnables = true;
+    QStringList calls;
+
+    Status status() const override { return current; }
+    std::optional<LoginItemError> registerApp() override {
+        calls << QStringLiteral("register");
+        if (registerFails)
+            return LoginItemError{QStringLiteral("denied")};
+        if (registerEnables)
+            current = Status::enabled;
+        return std::nullopt;
+    }
+    std::optional<LoginItemError> unregisterApp() override {
+        calls << QStringLiteral("unregister");
+        if (unregisterFails)
+            return LoginItemError{QStringLiteral("denied")};
+        current = Status::notRegistered;
+        return std::nullopt;
+    }
+};
+
+// Views on a virtual clock in Berlin, with preferences in a temporary folder.
+struct ViewHarness {
+    ScopedEnv tz{"TZ", "Europe/Berlin"};
+    ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
+    TempConfigHome home;
+    VirtualScheduler scheduler;
+    FakeLoginItem loginItem;
+    int quits = 0;
+    std::unique_ptr<Settings> settings;
+
+    explicit ViewHarness(
+        Date now = localDate("Europe/Berlin", 2026, 12, 16, 14, 37).addingTimeInterval(0.25))
+        : scheduler(now) {
+        settings =
+            std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
+    }
+    ViewServices services() {
+        return ViewServices{*settings, scheduler, loginItem, [this] { ++quits; }};
+    }
+};
+
+} // namespace qm::test
