@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+namespace qm {
+
+class TrayButton;
+
+// The item as a classic XEmbed tray icon, for desktops without a
+// StatusNotifierWatcher: the title is drawn into the icon. It must only be
+// created while no watcher exists, since Qt decides once per process between
+// its own StatusNotifierItem and XEmbed.
+class EmbeddedTrayIcon final : public QObject {
+    Q_OBJECT
+public:
+    explicit EmbeddedTrayIcon(TrayButton& button, QObject* parent = nullptr);
+
+    void show();
+    void hide();
+    bool isShown() const { return icon_.isVisible(); }
+
+private:
+    void updateIcon();
+
+    TrayButton& button_;
+    QSystemTrayIcon icon_;
+};
+
+} // namespace qm

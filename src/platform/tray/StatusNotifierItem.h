@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SniTypes.h"
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <optional>
+
+namespace qm {
+
+class TrayButton;
+
+// The org.kde.StatusNotifierItem object of one tray item: serves the button's
+// title as label, title, tool tip and icon, and turns the host's clicks into
+// button clicks.
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category CONSTANT)
+    Q_PROPERTY(QString Id READ id CONSTANT)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status CONSTANT)
+    Q_PROPERTY(int WindowId READ windowId CONSTANT)
+    Q_PROPERTY(QString IconName READ emptyString CONSTANT)
+    Q_PROPERTY(qm::SniPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyString CONSTANT)
+    Q_PROPERTY(qm::SniPixmapList OverlayIconPixmap READ noPixmaps CONSTANT)
+    Q_PROPERTY(QString AttentionIconName READ emptyString CONSTANT)
+    Q_PROPERTY(qm::SniPixmapList AttentionIconPixmap READ noPixmaps CONSTANT)
+    Q_PROPERTY(QString AttentionMovieName READ emptyString CONSTANT)
+    Q_PROPERTY(qm::SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu CONSTANT)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu CONSTANT)
+    Q_PROPERTY(QString XAyatanaLabel READ title)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ title)
+
+public:
+    // Heights of the images offered in IconPixmap; hosts pick the closest.
+    static constexpr int iconHeights[] = {22, 44};
+
+    StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent = nullptr);
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QStringLiteral("quillmark"); }
+    QString title() const;
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString emptyString() const { return {}; }
+    SniPixmapList iconPixmap() const;
+    SniPixmapList noPixmaps() const { return {}; }
+    SniToolTip toolTip() const;
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return menu_; }
+
+public slots:
+    Q_SCRIPTABLE void Activate(int x, int y);
+    Q_SCRIPTABLE void SecondaryActivate(int x, int y);
+    Q_SCRIPTABLE void ContextMenu(int x, int y);
+    Q_SCRIPTABLE void Scroll(int delta, const QString& orientation);
+
+signals:
+    Q_SCRIPTABLE void NewTitle();
+    Q_SCRIPTABLE void NewIcon();
+    Q_SCRIPTABLE void NewToolTip();
+    Q_SCRIPTABLE void NewStatus(const QString& status);
+    Q_SCRIPTABLE void XAyatanaNewLabel(const QString& label, const QString& guide);
+
+private:
+    void titleChanged();
+
+    TrayButton& button_;
+    QDBusObjectPath menu_;
+    // Drawn when a host first asks, not on every change.
+    mutable std::optional<SniPixmapList> icons_;
+};
+
+} // namespace qm

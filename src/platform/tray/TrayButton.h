@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QObject>
+
+namespace qm {
+
+// The tray item's button. Keeps the latest title, so whichever host shows the
+// item, now or later, gets the current one.
+class TrayButton final : public QObject, public StatusItemButton {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void setTitle(const QString& title) override;
+    void setAttributedTitle(const AttributedTitle& title) override;
+    QString title() const override { return plain_; }
+    void setAction(std::function<void()> action) override { action_ = std::move(action); }
+    std::optional<QPoint> clickPoint() const override { return clickPoint_; }
+
+    const AttributedTitle& attributedTitle() const { return runs_; }
+
+    // A host reported a click at `point`. The action runs on the next turn of
+    // the event loop, so the host's call is answered first.
+    void click(QPoint point);
+
+signals:
+    // The title differs from the one before.
+    void titleChanged();
+
+private:
+    AttributedTitle runs_;
+    QString plain_;
+    std::function<void()> action_;
+    std::optional<QPoint> clickPoint_;
+};
+
+} // namespace qm

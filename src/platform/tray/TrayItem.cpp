@@ -1,0 +1,79 @@
+#include "TrayItem.h"
+
+#include "DBusMenu.h"
+#include "EmbeddedTrayIcon.h"
+#include "SniTypes.h"
+#include "StatusNotifierItem.h"
+#include "WatcherRegistration.h"
+
+#include <QCoreApplication>
+
+namespace qm {
+
+TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent)
+    : QObject(parent) {
+    if (bus && bus->isConnected()) {
+        bus_ = std::move(bus);
+        service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(serial);
+    }
+    if (!bus_ || !exportOnBus()) {
+        presentEmbedded();
+        return;
+    }
+    registration_ = std::make_unique<WatcherRegistration>(*bus_, service_);
+    connect(registration_.get(), &WatcherRegistration::registered, this,
+            &TrayItem::presentAsStatusNotifier);
+    connect(registration_.get(), &WatcherRegistration::watcherMissing, this,
+            &TrayItem::presentEmbedded);
+    registration_->start();
+}
+
+TrayItem::~TrayItem() {
+    if (bus_ && item_) {
+        bus_->unregisterService(service_);
+        bus_->unregisterObject(itemPath);
+        bus_->unregisterObject(menuPath);
+    }
+}
+
+bool TrayItem::exportOnBus() {
+    registerSniTypes();
+    menu_ = std::make_unique<DBusMenu>();
+    item_ = std::make_unique<StatusNotifierItem>(button_, QDBusObjectPath(menuPath));
+    constexpr auto scriptable = QDBusConnection::ExportScriptableSlots |
+                                QDBusConnection::ExportScriptableSignals |
+                                QDBusConnection::ExportScriptableProperties;
+    // Objects first, name last: a watcher may read the item as soon as it sees the name.
+    if (bus_->registerObject(menuPath, menu_.get(), scriptable) &&
+        bus_->registerObject(itemPath, item_.get(), scriptable) && bus_->registerService(service_))
+        return true;
+    bus_->unregisterObject(itemPath);
+    bus_->unregisterObject(menuPath);
+    item_.reset();
+    menu_.reset();
+    return false;
+}
+
+void TrayItem::presentAsStatusNotifier() {
+    if (embedded_)
+        embedded_->hide();
+    setPresentation(Presentation::statusNotifier);
+}
+
+void TrayItem::presentEmbedded() {
+    if (!embedded_)
+        embedded_ = std::make_unique<EmbeddedTrayIcon>(button_);
+    embedded_->show();
+    setPresentation(Presentation::embedded);
+}
+
+void TrayItem::setPresentation(Presentation presentation) {
+    if (presentation_ == presentation)
+        return;
+    presentation_ = presentation;
+    emit presentationChanged(presentation_);
+}
+
+} // namespace qm

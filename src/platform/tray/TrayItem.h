@@ -1,0 +1,59 @@
+#pragma once
+
+#include "StatusItem.h"
+#include "TrayButton.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+class DBusMenu;
+class EmbeddedTrayIcon;
+class StatusNotifierItem;
+class WatcherRegistration;
+
+// One tray item: a StatusNotifierItem on the session bus while a watcher
+// takes it, an XEmbed tray icon while none exists, and just the button,
+// waiting for a host, when neither can be shown.
+class TrayItem final : public QObject, public StatusItem {
+    Q_OBJECT
+public:
+    enum class Presentation { waiting, statusNotifier, embedded };
+
+    static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
+    static inline const QString menuPath = QStringLiteral("/MenuBar");
+
+    // `serial` tells apart the items of one process in the bus name. Without a
+    // connected bus the item is an XEmbed icon only.
+    TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent = nullptr);
+    ~TrayItem() override;
+
+    StatusItemButton* button() override { return &button_; }
+
+    Presentation presentation() const { return presentation_; }
+    // The item's bus name, or empty when it is not on a bus.
+    const QString& serviceName() const { return service_; }
+
+signals:
+    void presentationChanged(qm::TrayItem::Presentation presentation);
+
+private:
+    bool exportOnBus();
+    void presentAsStatusNotifier();
+    void presentEmbedded();
+    void setPresentation(Presentation presentation);
+
+    TrayButton button_;
+    std::optional<QDBusConnection> bus_;
+    QString service_;
+    std::unique_ptr<StatusNotifierItem> item_;
+    std::unique_ptr<DBusMenu> menu_;
+    std::unique_ptr<WatcherRegistration> registration_;
+    std::unique_ptr<EmbeddedTrayIcon> embedded_;
+    Presentation presentation_ = Presentation::waiting;
+};
+
+} // namespace qm

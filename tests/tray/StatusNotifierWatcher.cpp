@@ -1,0 +1,48 @@
+#include "StatusNotifierWatcher.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMutexLocker>
+
+namespace qm::test {
+
+QStringList StatusNotifierWatcher::registeredItems() const {
+    QMutexLocker lock(&mutex_);
+    return items_;
+}
+
+QStringList StatusNotifierWatcher::labelsAtRegistration() const {
+    QMutexLocker lock(&mutex_);
+    return labels_;
+}
+
+void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
+    // An item may name its bus name, or just its object path on the sender.
+    const bool isPath = service.startsWith(QLatin1Char('/'));
+    const QString busName = isPath ? message().service() : service;
+    const QString path = isPath ? service : QStringLiteral("/StatusNotifierItem");
+
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+    const QDBusMessage reply = connection().call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The item did not answer"));
+        return;
+    }
+    const QString label = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+    const QString entry = busName + path;
+    {
+        QMutexLocker lock(&mutex_);
+        items_.append(entry);
+        labels_.append(label);
+    }
+    emit StatusNotifierItemRegistered(entry);
+}
+
+void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) {
+    emit StatusNotifierHostRegistered();
+}
+
+} // namespace qm::test
