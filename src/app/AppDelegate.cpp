@@ -1,11 +1,20 @@
 #include "AppDelegate.h"
 
+#include "AutostartLoginItem.h"
 #include "Calendar.h"
+#include "PanelSize.h"
+#include "PanelView.h"
+#include "PanelWindow.h"
 #include "Settings.h"
+
+#include <QCoreApplication>
 
 namespace qm {
 
-AppDelegate::AppDelegate(Services services) : services_(services) {}
+AppDelegate::AppDelegate(Services services)
+    : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
+
+AppDelegate::~AppDelegate() = default;
 
 std::function<void()> AppDelegate::weakly(void (AppDelegate::*member)()) {
     return [weak = weak_from_this(), member] {
@@ -21,6 +30,17 @@ void AppDelegate::applicationDidFinishLaunching() {
         services_.registerInstance();
 
     statusItem_ = services_.statusBar.statusItem(StatusBar::variableLength);
+
+    if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
+        button->setAction(weakly(&AppDelegate::togglePanel));
+    LoginItemService& loginItem =
+        services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
+    std::function<void()> quit = services_.quit;
+    if (!quit)
+        quit = [] { QCoreApplication::quit(); };
+    hosting_ =
+        new PanelView(ViewServices{services_.settings, services_.scheduler, loginItem, quit});
+    popover_->setContentView(hosting_);
 
     refresh();
 
@@ -43,6 +63,10 @@ void AppDelegate::applicationDidFinishLaunching() {
                                             QStringLiteral("Keep the menu bar day count current"));
 
     timer_ = services_.scheduler.repeatingTimer(60.0, 5.0, weakly(&AppDelegate::refresh));
+
+    // First run: the panel opens by itself (it toggles, so an early click is undone).
+    if (!services_.settings.startDate())
+        services_.scheduler.asyncAfter(0.5, weakly(&AppDelegate::togglePanel));
 }
 
 void AppDelegate::refresh() {
@@ -52,6 +76,26 @@ void AppDelegate::refresh() {
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())
             button->setTitle(label);
+    if (popover_->isShown())
+        sizePanel();
+}
+
+void AppDelegate::togglePanel() {
+    StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
+    if (!button)
+        return;
+    if (popover_->isShown()) {
+        popover_->performClose();
+        return;
+    }
+    refresh();
+    sizePanel();
+    popover_->showAt(button->clickPoint());
+}
+
+void AppDelegate::sizePanel() {
+    hosting_->reload();
+    popover_->setContentSize(PanelSize::fitting(*hosting_));
 }
 
 void AppDelegate::scheduleMidnightRefresh() {

@@ -12,6 +12,9 @@
 
 namespace qm {
 
+class LoginItemService;
+class PanelView;
+class PanelWindow;
 class Settings;
 
 // Owns the tray item and keeps its title current. Lives for the whole process.
@@ -27,9 +30,14 @@ public:
         std::function<bool()> installIfOpenedFromDiskImage = {};
         // Makes this instance findable and askable to end; run once the gate has passed.
         std::function<void()> registerInstance = {};
+        // The login item the panel switches; the running program's autostart entry by default.
+        LoginItemService* loginItem = nullptr;
+        // Ends the program; the panel's Quit buttons call it. QCoreApplication::quit by default.
+        std::function<void()> quit = {};
     };
 
     explicit AppDelegate(Services services);
+    ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -37,16 +45,23 @@ public:
     void applicationDidFinishLaunching();
     // Re-renders the tray title.
     void refresh();
+    // Opens the panel under the tray item, or closes it when it is open.
+    void togglePanel();
 
     StatusItem* statusItem() const { return statusItem_.get(); }
+    PanelWindow& panel() const { return *popover_; }
 
 private:
     void scheduleMidnightRefresh();
+    // Sizes the panel to its content, brought up to date first.
+    void sizePanel();
     // Every block handed to the scheduler holds the delegate weakly.
     std::function<void()> weakly(void (AppDelegate::*member)());
 
     Services services_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<PanelWindow> popover_;
+    PanelView* hosting_ = nullptr; // owned by popover_
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;
     std::shared_ptr<const ProcessInfo::Activity> keepAwake_;

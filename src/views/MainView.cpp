@@ -1,15 +1,14 @@
 #include "MainView.h"
 
+#include "Clock.h"
 #include "DateChooser.h"
 #include "LoginItemService.h"
-#include "Scheduler.h"
 #include "Settings.h"
 #include "ViewStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,12 +19,12 @@ MainView::MainView(ViewServices services, QWidget* parent)
       launchAtLogin_(services_.loginItem.status() == LoginItemService::Status::enabled),
       count_(new QLabel(this)), since_(new QLabel(this)), breakdown_(new QLabel(this)),
       chooser_(new DateChooser(
-          {[this] { return services_.settings.startDate().value_or(services_.scheduler.now()); },
+          {[this] { return services_.settings.startDate().value_or(services_.clock.now()); },
            [this](Date d) { services_.settings.setStartDate(d); }},
-          services_.scheduler, this)),
+          services_.clock, this)),
       loginToggle_(new QCheckBox(tr("Open at login"), this)), updateRowSlot_(new QVBoxLayout),
       checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
-      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+      watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -93,10 +92,8 @@ void MainView::setLaunchAtLogin(bool value) {
         loginToggle_->setChecked(value);
     }
     // Like any reaction to a change of the value, the login item follows on the next turn.
-    services_.scheduler.async([self = QPointer<MainView>(this), value] {
-        if (self)
-            self->launchAtLoginChanged(value);
-    });
+    QMetaObject::invokeMethod(
+        this, [this, value] { launchAtLoginChanged(value); }, Qt::QueuedConnection);
 }
 
 void MainView::launchAtLoginChanged(bool value) {

@@ -1,24 +1,29 @@
 #include "ModelWatch.h"
 
-#include "Scheduler.h"
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <memory>
 
 namespace qm {
 
-ModelWatch::ModelWatch(ObservableObjectPublisher& publisher, Scheduler& scheduler,
-                       std::function<void()> reload)
-    : state_(std::make_shared<State>(State{std::move(reload)})) {
-    subscription_ = publisher.sink([&scheduler, weak = std::weak_ptr<State>(state_)] {
-        const auto state = weak.lock();
-        if (!state || state->pending)
-            return;
-        state->pending = true;
-        scheduler.async([weak] {
-            if (const auto state = weak.lock()) {
-                state->pending = false;
-                state->reload();
-            }
+ModelWatch::ModelWatch(ObservableObjectPublisher& publisher, QObject& view,
+                       std::function<void()> reload) {
+    auto pending = std::make_shared<bool>(false);
+    subscription_ =
+        publisher.sink([target = QPointer<QObject>(&view), pending, reload = std::move(reload)] {
+            if (!target || *pending)
+                return;
+            *pending = true;
+            // Dropped with the view if it goes first.
+            QMetaObject::invokeMethod(
+                target,
+                [pending, reload] {
+                    *pending = false;
+                    reload();
+                },
+                Qt::QueuedConnection);
         });
-    });
 }
 
 } // namespace qm

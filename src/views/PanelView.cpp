@@ -10,7 +10,7 @@ namespace qm {
 
 PanelView::PanelView(ViewServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), layout_(new QVBoxLayout(this)),
-      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+      watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     setFixedWidth(width);
     layout_->setContentsMargins(padding, padding, padding, padding);
     layout_->setSpacing(0);

@@ -5,15 +5,14 @@
 
 namespace qm {
 
+class Clock;
 class LoginItemService;
-class Scheduler;
 class Settings;
 
-// What the panel views work with. The views observe `settings`, read "now" and
-// defer their re-reads through `scheduler`.
+// What the panel views work with: they observe `settings` and read "now" from `clock`.
 struct ViewServices {
     Settings& settings;
-    Scheduler& scheduler;
+    const Clock& clock;
     LoginItemService& loginItem;
     // Ends the program.
     std::function<void()> quit;

@@ -1,8 +1,8 @@
 #include "WelcomeView.h"
 
+#include "Clock.h"
 #include "DateChooser.h"
 #include "LoginItemService.h"
-#include "Scheduler.h"
 #include "Settings.h"
 #include "ViewStyle.h"
 
@@ -15,12 +15,12 @@
 namespace qm {
 
 WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), draft_(services_.scheduler.now()),
+    : QWidget(parent), services_(std::move(services)), draft_(services_.clock.now()),
       chooser_(new DateChooser({[this] { return draft_; }, [this](Date d) { draft_ = d; }},
-                               services_.scheduler, this)),
+                               services_.clock, this)),
       quitButton_(new QPushButton(tr("Quit"), this)),
       startButton_(new QPushButton(tr("Start counting"), this)),
-      watch_(services_.settings.objectWillChange(), services_.scheduler, [this] { reload(); }) {
+      watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);

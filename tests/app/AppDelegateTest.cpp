@@ -160,7 +160,9 @@ TEST(AppDelegate, TheNextRefreshAfterAZoneChangeCountsInTheNewZone) {
 }
 
 TEST(AppDelegate, TheMinuteTimerRefreshesEverySixtySeconds) {
-    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0));
+    // With a start date, so the panel does not open by itself and refresh.
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
     h.launch();
     const int before = h.titles();
     h.scheduler.advance(59);

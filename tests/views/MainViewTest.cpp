@@ -81,7 +81,7 @@ TEST(MainView, TextsFollowTheModelOnTheNextTurn) {
     ASSERT_TRUE(f.h.settings->startDate());
     EXPECT_EQ(test::wallText("Europe/Berlin", *f.h.settings->startDate()),
               QStringLiteral("2025-11-02 09:00:00"));
-    f.h.scheduler.runUntilIdle();
+    test::settle();
     EXPECT_EQ(f.view->countLabel()->text(), QStringLiteral("409 days"));
     EXPECT_EQ(f.view->sinceLabel()->text(), QStringLiteral("since November 2, 2025"));
     EXPECT_EQ(f.view->breakdownLabel()->text(), QStringLiteral("1 year, 1 month, 2 weeks"));
@@ -89,7 +89,7 @@ TEST(MainView, TextsFollowTheModelOnTheNextTurn) {
     // A change from elsewhere is read once the model has stored it.
     f.h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 15, 9, 0));
     EXPECT_EQ(f.view->countLabel()->text(), QStringLiteral("409 days"));
-    f.h.scheduler.runUntilIdle();
+    test::settle();
     EXPECT_EQ(f.view->countLabel()->text(), QStringLiteral("1 day"));
     EXPECT_EQ(f.view->chooser()->calendar()->selectedDate(), QDate(2026, 12, 15));
 }
@@ -97,7 +97,7 @@ TEST(MainView, TextsFollowTheModelOnTheNextTurn) {
 TEST(MainView, TheToggleStartsFromTheServiceAndIsNotActedOnWhenBuilt) {
     for (const Status status : {Status::notRegistered, Status::enabled}) {
         Fixture f(status);
-        f.h.scheduler.runUntilIdle();
+        test::settle();
         EXPECT_EQ(f.view->loginToggle()->isChecked(), status == Status::enabled);
         EXPECT_TRUE(f.h.loginItem.calls.isEmpty());
     }
@@ -148,7 +148,7 @@ TEST(MainView, AFailedSwitchSetsTheToggleBackToTheServicesState) {
         f.h.loginItem.unregisterFails = c.unregisterFails;
         f.h.loginItem.registerEnables = c.registerEnables;
         f.view->loginToggle()->click();
-        f.h.scheduler.runUntilIdle();
+        test::settle();
         EXPECT_EQ(f.h.loginItem.calls, c.calls) << c.what;
         EXPECT_EQ(f.view->loginToggle()->isChecked(), c.toggle) << c.what;
         EXPECT_EQ(f.view->launchAtLogin(), c.toggle) << c.what;
@@ -159,7 +159,7 @@ TEST(MainView, AToggleLeftOnWhileAwaitingApprovalStartsOffNextTime) {
     Fixture f;
     f.h.loginItem.registerEnables = false;
     f.view->loginToggle()->click();
-    f.h.scheduler.runUntilIdle();
+    test::settle();
     EXPECT_TRUE(f.view->loginToggle()->isChecked());
     MainView next(f.h.services());
     EXPECT_FALSE(next.loginToggle()->isChecked());

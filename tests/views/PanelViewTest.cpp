@@ -34,7 +34,7 @@ TEST(PanelView, WelcomeUntilADateIsChosenThenTheMainViewWithTheServicesStatus) {
 
         welcome->startButton()->click();
         EXPECT_EQ(panel.content(), welcome); // read on the next turn
-        h.scheduler.runUntilIdle();
+        test::settle();
         auto* main = qobject_cast<MainView*>(panel.content());
         ASSERT_TRUE(main);
         EXPECT_EQ(main->countLabel()->text(), QStringLiteral("0 days"));
@@ -50,17 +50,17 @@ TEST(PanelView, AViewKeepsItsStateWhileItStaysAndWelcomeStartsAfresh) {
     ASSERT_TRUE(main);
     h.loginItem.registerEnables = false; // on, but not reported as enabled
     main->loginToggle()->click();
-    h.scheduler.runUntilIdle();
+    test::settle();
 
     h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 1, 9, 0));
-    h.scheduler.runUntilIdle();
+    test::settle();
     EXPECT_EQ(panel.content(), main);
     EXPECT_TRUE(main->launchAtLogin());
     EXPECT_EQ(main->countLabel()->text(), QStringLiteral("15 days"));
 
     h.scheduler.advance(3600);
     h.settings->setStartDate(std::nullopt);
-    h.scheduler.runUntilIdle();
+    test::settle();
     auto* welcome = qobject_cast<WelcomeView*>(panel.content());
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->draft(), h.scheduler.now());
@@ -74,7 +74,7 @@ TEST(PanelView, TheFittingSizeHoldsAllOfEitherViewAtTheFixedWidth) {
     for (const bool counting : {false, true}) {
         if (counting) {
             h.settings->setStartDate(localDate("Europe/Berlin", 2016, 1, 31, 9, 0));
-            h.scheduler.runUntilIdle();
+            test::settle();
         }
         const QSize size = PanelSize::fitting(*panel);
         window.setContentSize(size);

@@ -8,6 +8,7 @@
 #include "ViewServices.h"
 #include "VirtualScheduler.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <memory>
 #include <ostream>
@@ -47,6 +48,13 @@ struct FakeLoginItem final : LoginItemService {
         return std::nullopt;
     }
 };
+
+// Runs what the views left for the next turns of the event loop, including
+// what those turns leave in their turn.
+inline void settle() {
+    for (int turn = 0; turn < 8; ++turn)
+        QCoreApplication::sendPostedEvents();
+}
 
 // Views on a virtual clock in Berlin, with preferences in a temporary folder.
 struct ViewHarness {
