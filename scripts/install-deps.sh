@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 qt6-qpa-plugins ca-certificates xdg-utils
           fonts-dejavu-core)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
-           imagemagick xfce4-panel faketime python3 openssl libglib2.0-bin procps
+           imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
            python3-gi gir1.2-glib-2.0)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -5,7 +5,9 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace qm::test {
 
@@ -23,6 +25,8 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 PrivateBus::PrivateBus() {
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
     daemon_.setStandardErrorFile(QProcess::nullDevice());
+    // The daemon ends with the test program, even when that crashes.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--print-address=1")});

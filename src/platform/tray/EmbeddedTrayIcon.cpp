@@ -1,5 +1,6 @@
 #include "EmbeddedTrayIcon.h"
 
+#include "StatusNotifierItem.h"
 #include "TitleImage.h"
 #include "TrayButton.h"
 
@@ -27,8 +28,8 @@ void EmbeddedTrayIcon::hide() {
 
 void EmbeddedTrayIcon::updateIcon() {
     QIcon icon;
-    for (const int height : {22, 44})
-        icon.addPixmap(QPixmap::fromImage(TitleImage::render(button_.attributedTitle(), height)));
+    for (const int size : StatusNotifierItem::iconSizes)
+        icon.addPixmap(QPixmap::fromImage(TitleImage::render(button_.attributedTitle(), size)));
     icon_.setIcon(icon);
     icon_.setToolTip(button_.title());
 }

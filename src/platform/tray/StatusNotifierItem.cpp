@@ -17,9 +17,9 @@ QString StatusNotifierItem::title() const {
 SniPixmapList StatusNotifierItem::iconPixmap() const {
     if (!icons_) {
         icons_.emplace();
-        for (const int height : iconHeights)
+        for (const int size : iconSizes)
             icons_->append(
-                TitleImage::toSniPixmap(TitleImage::render(button_.attributedTitle(), height)));
+                TitleImage::toSniPixmap(TitleImage::render(button_.attributedTitle(), size)));
     }
     return *icons_;
 }

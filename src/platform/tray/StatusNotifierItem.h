@@ -35,8 +35,8 @@ class StatusNotifierItem final : public QObject {
     Q_PROPERTY(QString XAyatanaLabelGuide READ title)
 
 public:
-    // Heights of the images offered in IconPixmap; hosts pick the closest.
-    static constexpr int iconHeights[] = {22, 44};
+    // Sizes of the square images offered in IconPixmap; hosts pick the closest.
+    static constexpr int iconSizes[] = {22, 32, 48};
 
     StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent = nullptr);
 

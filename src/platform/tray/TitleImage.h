@@ -11,10 +11,10 @@ namespace qm::TitleImage {
 // The colour of runs that bring none of their own.
 QColor defaultTextColor();
 
-// The title drawn on a transparent image `height` pixels high and as wide as
-// the text, each run in its own colour and size. Never empty: an empty title
-// gives a square.
-QImage render(const AttributedTitle& title, int height);
+// The title drawn on a transparent square image, each run in its own colour
+// and relative size. Hosts show icons in square slots, so the words are
+// wrapped onto the lines that let the text come out largest.
+QImage render(const AttributedTitle& title, int side);
 
 // The image as StatusNotifierItem hosts read it: ARGB32, network byte order.
 SniPixmap toSniPixmap(const QImage& image);

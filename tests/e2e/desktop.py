@@ -1,0 +1,304 @@
+"""A headless desktop for end-to-end runs: Xvfb, a real xfce4-panel as tray
+host on the session bus, and the program under test, all in a throwaway HOME.
+
+Run inside dbus-run-session: every instance uses the session bus it finds.
+Every process started here is ended by its PID when the desktop closes.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM_INTERFACE = "org.kde.StatusNotifierItem"
+
+PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="{plugin}">{extra}</property>
+  </property>
+</channel>
+"""
+
+# The sntray host shows labels only with this key set.
+SNTRAY_LABELS = """
+      <property name="plugins" type="empty">
+        <property name="plugin-1" type="empty">
+          <property name="show-ayatana-labels" type="bool" value="true"/>
+        </property>
+      </property>
+    """
+
+
+class TimeoutError(AssertionError):
+    pass
+
+
+def wait_for(what, predicate, timeout=10.0, interval=0.05):
+    """Returns the first truthy value of predicate(), or fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def gvariant_strings(text):
+    """The string literals of a gdbus reply such as (<['a', 'b']>,)."""
+    return [bytes(s, "utf-8").decode("unicode_escape") for s in re.findall(r"'((?:[^'\\]|\\.)*)'", text)]
+
+
+class Desktop:
+    def __init__(self, plugin="systray", tz="Europe/Berlin", artifacts=None):
+        self.plugin = plugin
+        self.tz = tz
+        self.artifacts = Path(artifacts or os.environ.get("QUILLMARK_ARTIFACTS", "artifacts"))
+        self.procs = []
+        self.panel = None
+        self.display = None
+
+    # -- life cycle ---------------------------------------------------------
+
+    def __enter__(self):
+        if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+            raise RuntimeError("run under dbus-run-session")
+        self.home = Path(tempfile.mkdtemp(prefix="quillmark-e2e-"))
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        self.env = dict(os.environ)
+        self.env.update(
+            HOME=str(self.home),
+            XDG_CONFIG_HOME=str(self.home / ".config"),
+            XDG_CACHE_HOME=str(self.home / ".cache"),
+            XDG_DATA_HOME=str(self.home / ".local/share"),
+            XDG_RUNTIME_DIR=str(runtime),
+            NO_AT_BRIDGE="1",
+            TZ=self.tz,
+            LANG="en_US.UTF-8",
+            LC_ALL="en_US.UTF-8",
+        )
+        self.env.pop("QT_QPA_PLATFORM", None)
+        try:
+            self._start_x()
+            self._write_panel_config()
+            subprocess.run(
+                ["dbus-update-activation-environment", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+                 "DISPLAY", "NO_AT_BRIDGE", "TZ"],
+                env=self.env, check=True, timeout=10)
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for proc in reversed(self.procs):
+            self._end(proc.pid)
+        # Whatever else runs in this HOME (the panel's wrapper-2.0 plugins,
+        # the bus-activated xfconfd) was started for this desktop too.
+        for pid in self._pids_in_home():
+            self._end(pid)
+        for proc in self.procs:
+            try:
+                proc.communicate(timeout=5)
+            except (subprocess.TimeoutExpired, ValueError):
+                pass
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def _end(self, pid):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline and _alive(pid):
+            time.sleep(0.02)
+        if _alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def _pids_in_home(self):
+        marker = f"HOME={self.home}".encode() + b"\0"
+        pids = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit() or int(entry.name) == os.getpid():
+                continue
+            try:
+                environ = (entry / "environ").read_bytes() + b"\0"
+            except OSError:
+                continue
+            if marker in environ:
+                pids.append(int(entry.name))
+        return pids
+
+    def _spawn(self, args, env=None, **kwargs):
+        proc = subprocess.Popen(args, env=env or self.env, stdin=subprocess.DEVNULL, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x600x24", "-nolisten", "tcp"],
+                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+        wait_for("the X server", lambda: subprocess.run(
+            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=5).returncode == 0)
+
+    def _write_panel_config(self):
+        config = self.home / ".config/xfce4/xfconf/xfce-perchannel-xml"
+        config.mkdir(parents=True)
+        extra = SNTRAY_LABELS if self.plugin == "sntray" else ""
+        (config / "xfce4-panel.xml").write_text(PANEL_XML.format(plugin=self.plugin, extra=extra))
+
+    # -- the panel ----------------------------------------------------------
+
+    def start_panel(self):
+        self.panel = self._spawn(["xfce4-panel", "--disable-wm-check"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the tray host's watcher", lambda: self.has_owner(WATCHER))
+
+    def stop_panel(self):
+        """Kills the panel and its plugin processes, which would outlive it."""
+        children = _descendants(self.panel.pid)
+        self._end(self.panel.pid)
+        for pid in children:
+            self._end(pid)
+        self.panel.wait(timeout=5)
+        wait_for("the watcher to leave the bus", lambda: not self.has_owner(WATCHER))
+
+    # -- the program --------------------------------------------------------
+
+    def write_start_date(self, seconds):
+        prefs = self.home / ".config/quillmark/preferences.json"
+        prefs.parent.mkdir(parents=True, exist_ok=True)
+        prefs.write_text('{"startDate": {"date": %r}}' % float(seconds))
+
+    def clear_start_date(self):
+        (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
+
+    def start_app(self, binary, fake_time=None):
+        """Starts the program; with fake_time ("YYYY-MM-DD hh:mm:ss", local) its
+        clock starts there and runs on, timers included."""
+        env = dict(self.env)
+        if fake_time:
+            env.update(LD_PRELOAD=_libfaketime(), FAKETIME=f"@{fake_time}")
+        return self._spawn([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def stop_app(self, proc):
+        self._end(proc.pid)
+        out, err = proc.communicate(timeout=5)
+        return out.decode(errors="replace") + err.decode(errors="replace")
+
+    # -- the bus ------------------------------------------------------------
+
+    def gdbus(self, *args, timeout=5):
+        result = subprocess.run(["gdbus", "call", "--session", *args], env=self.env,
+                                capture_output=True, text=True, timeout=timeout)
+        return result.stdout if result.returncode == 0 else None
+
+    def has_owner(self, name):
+        reply = self.gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                           "--method", "org.freedesktop.DBus.NameHasOwner", name)
+        return reply is not None and "true" in reply
+
+    def get_property(self, service, path, interface, name):
+        return self.gdbus("--dest", service, "--object-path", path,
+                          "--method", "org.freedesktop.DBus.Properties.Get", interface, name)
+
+    def registered_items(self):
+        reply = self.get_property(WATCHER, "/StatusNotifierWatcher", WATCHER, "RegisteredStatusNotifierItems")
+        return gvariant_strings(reply) if reply else []
+
+    def item_of(self, pid):
+        """The (service, path) the watcher lists for the process, or None."""
+        for entry in self.registered_items():
+            service, _, path = entry.partition("/")
+            path = "/" + path if path else "/StatusNotifierItem"
+            if f"-{pid}-" in service:
+                return service, path
+            owner = self.gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                               "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", service)
+            if owner and re.search(rf"\b{pid}\b", owner):
+                return service, path
+        return None
+
+    def wait_for_item(self, proc, timeout=10):
+        return wait_for(f"process {proc.pid} to register its tray item", lambda: self.item_of(proc.pid), timeout)
+
+    def label(self, item):
+        reply = self.get_property(*item, ITEM_INTERFACE, "XAyatanaLabel")
+        strings = gvariant_strings(reply) if reply else []
+        return strings[0] if strings else None
+
+    # -- the screen ---------------------------------------------------------
+
+    def screenshot(self, name):
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        path = self.artifacts / f"{name}.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=20,
+                       capture_output=True)
+        return path
+
+
+def _libfaketime():
+    found = sorted(Path("/usr/lib").glob("*/faketime/libfaketime.so.1"))
+    if not found:
+        raise RuntimeError("libfaketime is not installed")
+    return str(found[0])
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def _descendants(pid):
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            ppid = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry.name))
+    found, stack = [], [pid]
+    while stack:
+        for child in children.get(stack.pop(), []):
+            found.append(child)
+            stack.append(child)
+    return found

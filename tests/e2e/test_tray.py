@@ -1,0 +1,122 @@
+"""The real program under a real tray host (xfce4-panel) on a headless X server.
+
+Each test brings its own desktop; run every test inside its own dbus-run-session.
+"""
+
+import os
+import subprocess
+import time
+import unittest
+from datetime import date, datetime, timedelta
+
+from desktop import Desktop, wait_for
+
+APP = os.environ.get("QUILLMARK_BIN", "quillmark")
+TZ = "Europe/Berlin"
+
+
+def local_noon(day):
+    """Seconds since 1970 of noon on `day` in TZ."""
+    os.environ["TZ"] = TZ
+    time.tzset()
+    return datetime(day.year, day.month, day.day, 12).timestamp()
+
+
+class TrayTest(unittest.TestCase):
+    def desktop(self, plugin="systray"):
+        return Desktop(plugin=plugin, tz=TZ)
+
+    def assertSilent(self, desktop, app):
+        self.assertEqual(desktop.stop_app(app), "", "the program wrote output")
+
+    def assertNoWindowOf(self, desktop, app):
+        """The item shows once: no XEmbed icon next to the StatusNotifierItem."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)],
+                               env=desktop.env, capture_output=True, text=True, timeout=10)
+        self.assertEqual(found.stdout.strip(), "", "the fallback icon is still shown")
+
+
+class TrayLabel(TrayTest):
+    CASES = [
+        # name, start date (days before today) or None, label
+        ("stored-start-date", 12, "12 days"),
+        ("no-start-date", None, "Set start date"),
+    ]
+
+    def test_label_shows_the_day_count_or_asks_for_a_start_date(self):
+        # The built-in tray shows the item as an icon, sntray also shows the label.
+        for plugin in ("systray", "sntray"):
+            with self.desktop(plugin) as desktop:
+                desktop.start_panel()
+                for name, days_ago, label in self.CASES:
+                    with self.subTest(host=plugin, case=name):
+                        if days_ago is None:
+                            desktop.clear_start_date()
+                        else:
+                            desktop.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+                        app = desktop.start_app(APP)
+                        try:
+                            item = desktop.wait_for_item(app)
+                            wait_for(f"the label {label!r}", lambda: desktop.label(item) == label, timeout=5)
+                            time.sleep(0.5)  # let the host draw it
+                            desktop.screenshot(f"label-{plugin}-{name}")
+                        finally:
+                            self.assertSilent(desktop, app)
+
+
+class TrayHost(TrayTest):
+    def test_item_registers_again_when_the_panel_restarts(self):
+        with self.desktop() as desktop:
+            desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+            desktop.start_panel()
+            app = desktop.start_app(APP)
+            first = desktop.wait_for_item(app)
+
+            desktop.stop_panel()
+            self.assertIsNone(app.poll(), "the program ended with its tray host")
+            desktop.start_panel()
+
+            item = desktop.wait_for_item(app)
+            self.assertEqual(item, first)
+            self.assertEqual(desktop.label(item), "12 days")
+            time.sleep(0.5)
+            self.assertNoWindowOf(desktop, app)
+            desktop.screenshot("panel-restarted")
+            self.assertSilent(desktop, app)
+
+    def test_item_appears_when_a_tray_host_starts_after_the_program(self):
+        with self.desktop() as desktop:
+            desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+            app = desktop.start_app(APP)
+            time.sleep(1.5)
+            self.assertIsNone(app.poll(), "the program ended without a tray host")
+
+            desktop.start_panel()
+            item = desktop.wait_for_item(app)
+            self.assertEqual(desktop.label(item), "12 days")
+            time.sleep(0.5)
+            self.assertNoWindowOf(desktop, app)
+            desktop.screenshot("panel-started-later")
+            self.assertSilent(desktop, app)
+
+
+class TrayMidnight(TrayTest):
+    def test_label_turns_within_two_seconds_after_midnight(self):
+        day = date(2026, 3, 14)
+        with self.desktop() as desktop:
+            desktop.write_start_date(local_noon(day))
+            desktop.start_panel()
+            started = time.monotonic()
+            app = desktop.start_app(APP, fake_time=f"{day.isoformat()} 23:59:57")
+            item = desktop.wait_for_item(app)
+            self.assertEqual(desktop.label(item), "0 days")
+            # The fake clock started with the process: midnight is 3 s after the start.
+            wait_for("the label to turn", lambda: desktop.label(item) == "1 day", timeout=10)
+            turned = time.monotonic() - started
+            self.assertLess(turned, 3.0 + 2.0, f"the label turned {turned:.1f} s after the start")
+            desktop.screenshot("after-midnight")
+            self.assertSilent(desktop, app)
+
+
+if __name__ == "__main__":
+    unittest.main()
