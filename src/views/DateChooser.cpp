@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -62,6 +63,12 @@ void DateChooser::reload() {
     const QSignalBlocker blockCalendar(calendar_);
     field_->setDateRange(earliest, today);
     calendar_->setDateRange(earliest, today);
+    // Days after today cannot be picked; draw them so (a page shows up to six weeks).
+    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat unavailable;
+    unavailable.setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+    for (int day = 1; day <= 42; ++day)
+        calendar_->setDateTextFormat(today.addDays(day), unavailable);
     field_->setDate(shown);
     calendar_->setSelectedDate(shown);
 }

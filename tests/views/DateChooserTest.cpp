@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QTest>
+#include <QTextCharFormat>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -58,6 +59,14 @@ TEST(DateChooser, NeitherPickerOffersADayAfterToday) {
     Fixture f(localDate("Europe/Berlin", 2026, 12, 14, 9, 15));
     EXPECT_EQ(f.chooser.field()->maximumDate(), today);
     EXPECT_EQ(f.chooser.calendar()->maximumDate(), today);
+    // Days after today are drawn as unavailable.
+    const QColor unavailable = f.chooser.palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(f.chooser.calendar()->dateTextFormat(today.addDays(1)).foreground().color(),
+              unavailable);
+    EXPECT_EQ(f.chooser.calendar()->dateTextFormat(today.addDays(15)).foreground().color(),
+              unavailable);
+    EXPECT_FALSE(
+        f.chooser.calendar()->dateTextFormat(today).hasProperty(QTextFormat::ForegroundBrush));
     f.chooser.show();
 
     QDateEdit* field = f.chooser.field();

@@ -9,6 +9,7 @@
 #include "VirtualScheduler.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 #include <memory>
 #include <ostream>
@@ -56,10 +57,23 @@ inline void settle() {
         QCoreApplication::sendPostedEvents();
 }
 
-// Views on a virtual clock in Berlin, with preferences in a temporary folder.
+// Qt's locale for the lifetime of the object; Qt reads the environment's only at start-up.
+class ScopedQtLocale {
+public:
+    explicit ScopedQtLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedQtLocale() { QLocale::setDefault(previous_); }
+    ScopedQtLocale(const ScopedQtLocale&) = delete;
+    ScopedQtLocale& operator=(const ScopedQtLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
+
+// Views on a virtual clock in Berlin, in US English, with preferences in a temporary folder.
 struct ViewHarness {
     ScopedEnv tz{"TZ", "Europe/Berlin"};
     ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
+    ScopedQtLocale qtLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
     TempConfigHome home;
     VirtualScheduler scheduler;
     FakeLoginItem loginItem;
