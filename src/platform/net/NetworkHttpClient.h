@@ -1,0 +1,57 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <memory>
+
+class QNetworkAccessManager;
+class QSslConfiguration;
+
+namespace qm {
+
+class ApplicationInfo;
+
+// HttpClient on QNetworkAccessManager, on the main thread.
+//
+// - Trusts the system's certificate store only, plus the extra CA certificates
+//   given here (test builds). Peers are always verified.
+// - Sends the request's own headers. Qt adds Host, Connection, Accept-Encoding
+//   and, when the cache is bypassed, "Cache-Control: no-cache" and "Pragma:
+//   no-cache"; it would add the user's locale as Accept-Language, so that is
+//   set to "*". No cookies are sent or kept, no cache is used, HTTP/1.1 only.
+// - Follows up to 5 redirects, https to https only; any other redirect fails.
+// - A reply with any HTTP status (404, 500) is a reply: its body, no error.
+// - The timeout bounds the whole exchange (connecting included), not a silence.
+// - The body is capped; as soon as it passes the cap the transfer is aborted.
+// - Nothing is set up, and no TLS library loaded, before the first request.
+class NetworkHttpClient final : public HttpClient {
+public:
+    static constexpr qint64 defaultMaximumBodySize = 1024 * 1024;
+
+    struct Options {
+        QList<QSslCertificate> extraCaCertificates;
+        qint64 maximumBodySize = defaultMaximumBodySize;
+    };
+
+    NetworkHttpClient();
+    explicit NetworkHttpClient(Options options);
+    ~NetworkHttpClient() override;
+    NetworkHttpClient(const NetworkHttpClient&) = delete;
+    NetworkHttpClient& operator=(const NetworkHttpClient&) = delete;
+
+    // The options of a build: the extra CA file, when one is configured and readable.
+    static Options optionsFor(const ApplicationInfo& info);
+
+    void get(const HttpRequest& request, Completion completion) override;
+
+private:
+    class Transfer;
+    void prepare();
+    Options options_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::unique_ptr<QSslConfiguration> ssl_;
+};
+
+} // namespace qm

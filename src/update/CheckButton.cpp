@@ -1,0 +1,36 @@
+#include "CheckButton.h"
+
+#include "QtScheduler.h"
+#include "UpdateChecker.h"
+
+#include <QPointer>
+
+namespace qm {
+
+CheckButton::CheckButton(QWidget* parent)
+    : CheckButton(Services{UpdateChecker::shared(), QtScheduler::instance()}, parent) {}
+
+CheckButton::CheckButton(Services services, QWidget* parent)
+    : QPushButton(parent), services_(services) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        services_.updater.check(true);
+        // The state is stored by now; a second click must not start another check.
+        reread();
+    });
+    subscription_ = services_.updater.objectWillChange().sink([this] {
+        services_.scheduler.async([button = QPointer<CheckButton>(this)] {
+            if (button)
+                button->reread();
+        });
+    });
+    reread();
+}
+
+void CheckButton::reread() {
+    const bool checking = services_.updater.state().kind() == UpdateChecker::State::Case::checking;
+    setText(checking ? tr("Checking…") : tr("Check for updates"));
+    setEnabled(!checking);
+}
+
+} // namespace qm

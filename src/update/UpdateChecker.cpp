@@ -1,0 +1,95 @@
+#include "UpdateChecker.h"
+
+#include "NetworkHttpClient.h"
+#include "QtScheduler.h"
+
+namespace qm {
+
+UpdateChecker& UpdateChecker::shared() {
+    // Both live until the process ends; the client is never torn down after Qt.
+    static auto* client =
+        new NetworkHttpClient(NetworkHttpClient::optionsFor(ApplicationInfo::main()));
+    static UpdateChecker instance{Environment{QtScheduler::instance(), *client,
+                                              &Preferences::standard, ApplicationInfo::main()}};
+    return instance;
+}
+
+UpdateChecker::UpdateChecker(Environment environment)
+    : env_(std::move(environment)), feedURL_(env_.info.feedUrl(), QUrl::StrictMode),
+      self_(std::make_shared<UpdateChecker*>(this)) {}
+
+UpdateChecker::~UpdateChecker() = default;
+
+QString UpdateChecker::currentVersion() const {
+    return env_.info.marketingVersion().value_or(QStringLiteral("?"));
+}
+
+void UpdateChecker::check(bool manual) {
+    if (clearWork_)
+        clearWork_->cancel();
+    if (manual)
+        state_.set(State::checking());
+
+    const HttpRequest request = Feed::request(feedURL_, currentVersion());
+    std::weak_ptr<UpdateChecker*> weak = self_;
+    env_.http.get(request,
+                  [weak, manual](std::optional<QByteArray> data, std::optional<HttpError> error) {
+                      const auto self = weak.lock();
+                      if (!self)
+                          return;
+                      // Replies are applied on a later turn of the main loop, in order of arrival.
+                      (*self)->env_.scheduler.async([weak, manual, data = std::move(data),
+                                                     error = std::move(error)]() mutable {
+                          if (const auto checker = weak.lock())
+                              (*checker)->handle(std::move(data), std::move(error), manual);
+                      });
+                  });
+}
+
+void UpdateChecker::checkIfDue() {
+    const Date last = env_.preferences()
+                          .object(QString::fromLatin1(lastCheckKey))
+                          .asDate()
+                          .value_or(Date::distantPast());
+    if (env_.scheduler.now().timeIntervalSince(last) > 86400.0 &&
+        state().kind() != State::Case::checking)
+        check(false);
+}
+
+void UpdateChecker::handle(std::optional<QByteArray> data, std::optional<HttpError> error,
+                           bool manual) {
+    const std::optional<Feed> feed = Feed::read(data, error);
+    if (!feed) {
+        if (manual) {
+            state_.set(State::failed());
+            clearLater();
+        }
+        return;
+    }
+
+    env_.preferences().setDate(QString::fromLatin1(lastCheckKey), env_.scheduler.now());
+
+    const ReplyOutcome outcome =
+        feed->compare(Feed::installedBuildNumber(env_.info.buildNumberText()));
+    if (outcome.kind == ReplyOutcome::Kind::newer) {
+        state_.set(State::available(*outcome.offer));
+    } else if (manual) {
+        state_.set(State::upToDate());
+        clearLater();
+    } else {
+        state_.set(State::idle());
+    }
+}
+
+void UpdateChecker::clearLater() {
+    std::weak_ptr<UpdateChecker*> weak = self_;
+    auto item = std::make_shared<DispatchWorkItem>([weak] {
+        const auto self = weak.lock();
+        if (self && !(*self)->updateAvailable())
+            (*self)->state_.set(State::idle());
+    });
+    clearWork_ = item;
+    env_.scheduler.asyncAfter(5.0, item);
+}
+
+} // namespace qm

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ApplicationInfo.h"
+#include "Feed.h"
+#include "HttpClient.h"
+#include "Observable.h"
+#include "Preferences.h"
+#include "Scheduler.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// Whether a newer build exists. Automatic checks are silent and run at most
+// once a day counted from the last check whose reply could be read (kept in the
+// preferences under "lastUpdateCheck"); a manual check shows its result and
+// returns to idle 5 seconds later. Main thread only.
+class UpdateChecker final {
+public:
+    class State {
+    public:
+        enum class Case { idle, checking, upToDate, failed, available };
+
+        static State idle() { return State(Case::idle); }
+        static State checking() { return State(Case::checking); }
+        static State upToDate() { return State(Case::upToDate); }
+        static State failed() { return State(Case::failed); }
+        static State available(UpdateOffer offer) { return State(std::move(offer)); }
+
+        Case kind() const { return case_; }
+        // The offer, while available.
+        const std::optional<UpdateOffer>& offer() const { return offer_; }
+
+        friend bool operator==(const State&, const State&) = default;
+
+    private:
+        explicit State(Case c) : case_(c) {}
+        explicit State(UpdateOffer offer) : case_(Case::available), offer_(std::move(offer)) {}
+        Case case_;
+        std::optional<UpdateOffer> offer_;
+    };
+
+    struct Environment {
+        Scheduler& scheduler;
+        HttpClient& http;
+        // Fetched anew for every access.
+        std::function<Preferences()> preferences;
+        const ApplicationInfo& info;
+    };
+
+    // The one instance of the program: Qt's event loop, the network, the user's
+    // preferences and the values this build was configured with.
+    static UpdateChecker& shared();
+    // A separate instance on other services; the program itself uses shared().
+    explicit UpdateChecker(Environment environment);
+    ~UpdateChecker();
+    UpdateChecker(const UpdateChecker&) = delete;
+    UpdateChecker& operator=(const UpdateChecker&) = delete;
+
+    // Announced before every assignment of the state, also of an equal value.
+    ObservableObjectPublisher& objectWillChange() { return objectWillChange_; }
+    const State& state() const { return state_.get(); }
+    bool updateAvailable() const { return state().kind() == State::Case::available; }
+
+    // The marketing version of this build, "?" when it has none.
+    QString currentVersion() const;
+    const QUrl& feedURL() const { return feedURL_; }
+
+    // Starts one check now; a manual one shows "checking" and its result.
+    void check(bool manual);
+    // Starts an automatic check when more than a day has passed since the last
+    // successful one and no check is showing as running.
+    void checkIfDue();
+
+private:
+    static constexpr const char* lastCheckKey = "lastUpdateCheck";
+
+    void handle(std::optional<QByteArray> data, std::optional<HttpError> error, bool manual);
+    void clearLater();
+
+    Environment env_;
+    QUrl feedURL_;
+    ObservableObjectPublisher objectWillChange_;
+    Published<State> state_{objectWillChange_, State::idle()};
+    std::shared_ptr<DispatchWorkItem> clearWork_;
+    // Blocks handed elsewhere hold this weakly and do nothing once it is gone.
+    std::shared_ptr<UpdateChecker*> self_;
+};
+
+} // namespace qm

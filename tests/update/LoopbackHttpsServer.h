@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <utility>
+#include <vector>
+
+namespace qm::test {
+
+// A real HTTPS server on 127.0.0.1 (feed_server.py), with a certificate from a
+// CA made for it with openssl. Clients trust it only when given caCertificates().
+class LoopbackHttpsServer {
+public:
+    struct Request {
+        QString requestLine;
+        std::vector<std::pair<QString, QString>> headers;
+        QStringList values(const QString& name) const;
+    };
+
+    LoopbackHttpsServer();
+    ~LoopbackHttpsServer();
+    LoopbackHttpsServer(const LoopbackHttpsServer&) = delete;
+    LoopbackHttpsServer& operator=(const LoopbackHttpsServer&) = delete;
+
+    // Empty when the server is running; otherwise what went wrong.
+    const QString& failure() const { return failure_; }
+
+    QList<QSslCertificate> caCertificates() const;
+    QString caFile() const;
+    int port() const { return port_; }
+    QUrl url(const QString& path = QStringLiteral("/version.json")) const;
+
+    // Replies by path, "*" for any other (see feed_server.py).
+    void setReplies(const QJsonObject& replies);
+    static QJsonObject reply(int status, const QString& body);
+
+    std::vector<Request> requests() const;
+    // Body bytes the server could send for each streamed reply.
+    std::vector<qint64> streamed() const;
+
+private:
+    bool run(const QStringList& arguments);
+    QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir_;
+    QProcess server_;
+    int port_ = 0;
+    QString failure_;
+};
+
+} // namespace qm::test

@@ -1,0 +1,291 @@
+#include "UpdateStatusView.h"
+
+#include "CheckButton.h"
+#include "FakeHttpClient.h"
+#include "QtPrinters.h"
+#include "TempDir.h"
+#include "UpdateChecker.h"
+#include "UrlOpener.h"
+#include "VirtualScheduler.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+struct RecordingOpener final : UrlOpener {
+    void open(const Url& url) override { opened.push_back(url.toString()); }
+    QStringList opened;
+};
+
+enum class Reach { idle, checking, automaticInFlight, upToDate, failed, offer };
+
+struct Fixture {
+    test::TempConfigHome home;
+    VirtualScheduler scheduler{Date(1'700'000'000)};
+    test::FakeHttpClient http;
+    StaticApplicationInfo info = [] {
+        StaticApplicationInfo i;
+        i.marketing = QStringLiteral("1.3");
+        i.build = QStringLiteral("11");
+        i.feed = QStringLiteral("https://updates.example/version.json");
+        return i;
+    }();
+    UpdateChecker checker{
+        UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
+    RecordingOpener opener;
+
+    UpdateStatusView::Services viewServices() { return {checker, scheduler, opener}; }
+
+    // Brings the checker to a state the way a user would meet it, then lets views catch up.
+    void reach(Reach r, const QByteArray& feed = {}) {
+        switch (r) {
+        case Reach::idle:
+            break;
+        case Reach::checking:
+            checker.check(true);
+            break;
+        case Reach::automaticInFlight:
+            checker.check(false);
+            break;
+        case Reach::upToDate:
+            checker.check(true);
+            http.replyBody(0, R"({"version":"1.3","build":11,"url":"u"})");
+            break;
+        case Reach::failed:
+            checker.check(true);
+            http.fail(0);
+            break;
+        case Reach::offer:
+            checker.check(true);
+            http.replyBody(0, feed);
+            break;
+        }
+        scheduler.runUntilIdle();
+    }
+};
+
+// The texts of the row's labels and buttons, top to bottom.
+QStringList texts(const QLayout* layout) {
+    QStringList out;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+            out << label->text();
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            out << button->text();
+        else if (w->layout())
+            out << texts(w->layout());
+    }
+    return out;
+}
+
+template <typename T> T* find(QWidget& root, const QString& text) {
+    for (T* w : root.findChildren<T*>())
+        if (w->text() == text)
+            return w;
+    return nullptr;
+}
+
+const QString instruction =
+    QStringLiteral("Open the download, then double-click Quillmark to replace this version.");
+
+} // namespace
+
+struct ContentCase {
+    const char* name;
+    Reach reach;
+    QByteArray feed;
+    std::optional<QString> marketing;
+    QStringList shown;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpdateStatusContent : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(UpdateStatusContent, ShowsTheElementsOfItsStateInOrder) {
+    const auto& c = GetParam();
+    Fixture f;
+    f.info.marketing = c.marketing;
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* view = new UpdateStatusView(f.viewServices());
+    layout->addWidget(view);
+    f.reach(c.reach, c.feed);
+    EXPECT_EQ(texts(view->layout()), c.shown);
+    // An empty row takes no room in the panel.
+    EXPECT_EQ(view->isHidden(), c.shown.isEmpty());
+}
+
+const QString upToDate = QStringLiteral("You're up to date (version 1.3)");
+const QString failed =
+    QStringLiteral("Couldn't check for updates. Check your connection and try again.");
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateStatusView, UpdateStatusContent,
+    ::testing::Values(
+        ContentCase{"Idle", Reach::idle, {}, QStringLiteral("1.3"), {}},
+        ContentCase{"Checking", Reach::checking, {}, QStringLiteral("1.3"), {}},
+        ContentCase{"UpToDate", Reach::upToDate, {}, QStringLiteral("1.3"), {upToDate}},
+        ContentCase{"UpToDateWithoutMarketingVersion",
+                    Reach::upToDate,
+                    {},
+                    std::nullopt,
+                    {QStringLiteral("You're up to date (version ?)")}},
+        ContentCase{"Failed", Reach::failed, {}, QStringLiteral("1.3"), {failed}},
+        ContentCase{"OfferWithNotes",
+                    Reach::offer,
+                    R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"u"})",
+                    QStringLiteral("1.3"),
+                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Faster.\nFixes."),
+                     QStringLiteral("Download update"), instruction}},
+        ContentCase{"OfferWithoutNotes",
+                    Reach::offer,
+                    R"({"version":"1.4","build":12,"url":"u"})",
+                    QStringLiteral("1.3"),
+                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
+                     instruction}},
+        ContentCase{"OfferWithEmptyNotes",
+                    Reach::offer,
+                    R"({"version":"1.4","build":12,"notes":"","url":"u"})",
+                    QStringLiteral("1.3"),
+                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
+                     instruction}},
+        ContentCase{"OfferWithEmptyVersion",
+                    Reach::offer,
+                    R"({"version":"","build":12,"url":"u"})",
+                    QStringLiteral("1.3"),
+                    {QStringLiteral("Version  is available"), QStringLiteral("Download update"),
+                     instruction}},
+        ContentCase{"FeedTextsVerbatim",
+                    Reach::offer,
+                    R"({"version":"%1 <b>2</b>","build":12,"notes":"%2 & <i>","url":"u"})",
+                    QStringLiteral("1.3"),
+                    {QStringLiteral("Version %1 <b>2</b> is available"), QStringLiteral("%2 & <i>"),
+                     QStringLiteral("Download update"), instruction}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateStatusView, ReReadsTheCheckerOnTheTurnAfterItsAnnouncement) {
+    Fixture f;
+    UpdateStatusView view(f.viewServices());
+    f.reach(Reach::upToDate);
+    ASSERT_EQ(texts(view.layout()), QStringList{upToDate});
+    f.checker.check(true); // announces "checking", then stores it
+    EXPECT_EQ(texts(view.layout()), QStringList{upToDate}) << "read before the store";
+    f.scheduler.runUntilIdle();
+    EXPECT_EQ(texts(view.layout()), QStringList{});
+    f.http.fail(0);
+    f.scheduler.runUntilIdle();
+    EXPECT_EQ(texts(view.layout()), QStringList{failed});
+    f.scheduler.advance(5);
+    EXPECT_EQ(texts(view.layout()), QStringList{}) << "the notice goes with the return to idle";
+}
+
+TEST(UpdateStatusView, DownloadHandsTheAddressUnchangedToTheOpener) {
+    Fixture f;
+    const QString url = QStringLiteral("https://dl.example/Quillmark%201.4.tgz?a=1&b='x'#Top");
+    f.reach(
+        Reach::offer,
+        R"({"version":"1.4","build":12,"url":"https://dl.example/Quillmark%201.4.tgz?a=1&b='x'#Top"})");
+    UpdateStatusView view(f.viewServices());
+    auto* download = find<QPushButton>(view, QStringLiteral("Download update"));
+    ASSERT_NE(download, nullptr);
+    EXPECT_TRUE(download->isDefault());
+    download->click();
+    EXPECT_EQ(f.opener.opened, QStringList{url});
+    EXPECT_TRUE(f.checker.updateAvailable()) << "the offer stays";
+
+    // Return presses it, wherever the focus is in the panel.
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(f.opener.opened, (QStringList{url, url}));
+}
+
+TEST(UpdateStatusView, HeadlineIsInTheAccentColour) {
+    Fixture f;
+    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u"})");
+    UpdateStatusView view(f.viewServices());
+    auto* title = find<QLabel>(view, QStringLiteral("Version 1.4 is available"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), qRgba(226, 86, 43, 255));
+    EXPECT_GT(title->font().weight(), QFont::Normal);
+}
+
+TEST(UpdateStatusView, LongTextsWrapToTheWidthGivenAndAreNeverCut) {
+    const QString notes = QStringLiteral("This release makes the count faster and fixes the panel "
+                                         "position on screens with a bottom bar. ")
+                              .repeated(3);
+    for (Reach reach : {Reach::failed, Reach::offer}) {
+        Fixture f;
+        f.reach(reach, QByteArray(R"({"version":"1.4","build":12,"url":"u","notes":")") +
+                           notes.toUtf8() + "\"}");
+        UpdateStatusView view(f.viewServices());
+        ASSERT_TRUE(view.hasHeightForWidth());
+        EXPECT_GT(view.heightForWidth(200), view.heightForWidth(2000));
+        for (QLabel* label : view.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                EXPECT_TRUE(label->wordWrap()) << label->text().toStdString();
+            }
+        }
+    }
+}
+
+struct ButtonCase {
+    const char* name;
+    Reach reach;
+    QString title;
+    bool enabled;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckButtonLook : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(CheckButtonLook, FollowsTheState) {
+    const auto& c = GetParam();
+    Fixture f;
+    CheckButton button(CheckButton::Services{f.checker, f.scheduler});
+    f.reach(c.reach, R"({"version":"1.4","build":12,"url":"u"})");
+    EXPECT_EQ(button.text(), c.title);
+    EXPECT_EQ(button.isEnabled(), c.enabled);
+}
+
+const QString checkForUpdates = QStringLiteral("Check for updates");
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateStatusView, CheckButtonLook,
+    ::testing::Values(ButtonCase{"Idle", Reach::idle, checkForUpdates, true},
+                      ButtonCase{"Checking", Reach::checking, QStringLiteral("Checking…"), false},
+                      ButtonCase{"AutomaticCheckInFlight", Reach::automaticInFlight,
+                                 checkForUpdates, true},
+                      ButtonCase{"UpToDate", Reach::upToDate, checkForUpdates, true},
+                      ButtonCase{"Failed", Reach::failed, checkForUpdates, true},
+                      ButtonCase{"Offer", Reach::offer, checkForUpdates, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
+    Fixture f;
+    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u"})");
+    CheckButton button(CheckButton::Services{f.checker, f.scheduler});
+    button.click();
+    button.click();
+    EXPECT_EQ(f.http.requestCount, 2) << "one for the offer, one for the click";
+    EXPECT_EQ(f.checker.state(), UpdateChecker::State::checking());
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.text(), QStringLiteral("Checking…"));
+}

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""An HTTPS server on loopback for the update tests.
+
+Serves what the file <control>/replies.json says, per request path ("*" for
+any other path), and appends every request it gets to <control>/requests.jsonl.
+Prints the port it listens on, then serves until killed.
+
+A reply is an object:
+  {"status": 200, "body": "...", "headers": {"Name": "value"}}
+  {"hang": true}                      accept, read the request, never answer
+  {"status": 200, "fill": "x", "size": N}          a body of N bytes
+  {"status": 200, "fill": "x", "chunked": true}    an endless chunked body
+A streamed reply records how many body bytes it could send in
+<control>/streamed.jsonl.
+"""
+import argparse
+import http.server
+import json
+import os
+import ssl
+import threading
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--control", required=True)
+    args = parser.parse_args()
+    lock = threading.Lock()
+
+    def append(name, record):
+        with lock, open(os.path.join(args.control, name), "a") as f:
+            f.write(json.dumps(record) + "\n")
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *a):
+            pass
+
+        def do_GET(self):
+            append("requests.jsonl", {"requestLine": self.requestline,
+                                      "headers": [[k, v] for k, v in self.headers.items()]})
+            with open(os.path.join(args.control, "replies.json")) as f:
+                replies = json.load(f)
+            path = self.path.split("?")[0]
+            reply = replies.get(path, replies.get("*", {"status": 404, "body": ""}))
+            if reply.get("hang"):
+                # Wait for the client to give up and close.
+                try:
+                    while self.rfile.read(1):
+                        pass
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
+            self.send_response(reply.get("status", 200))
+            for k, v in reply.get("headers", {}).items():
+                self.send_header(k, v)
+            if "fill" in reply:
+                self.stream(reply)
+                return
+            body = reply.get("body", "").encode("utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def stream(self, reply):
+            chunk = (reply["fill"] * 65536)[:65536].encode("utf-8")
+            chunked = reply.get("chunked", False)
+            size = reply.get("size")
+            if chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(size))
+            self.end_headers()
+            sent = 0
+            try:
+                while chunked or sent < size:
+                    part = chunk if chunked else chunk[:size - sent]
+                    if chunked:
+                        self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+                    else:
+                        self.wfile.write(part)
+                    self.wfile.flush()
+                    sent += len(part)
+            except (OSError, ssl.SSLError):
+                pass
+            append("streamed.jsonl", {"sent": sent})
+            self.close_connection = True
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.handle_error = lambda request, address: None  # failed handshakes are expected
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
