@@ -66,7 +66,10 @@ def wait_for(what, predicate, timeout=10.0, interval=0.05):
 
 def gvariant_strings(text):
     """The string literals of a gdbus reply such as (<['a', 'b']>,)."""
-    return [bytes(s, "utf-8").decode("unicode_escape") for s in re.findall(r"'((?:[^'\\]|\\.)*)'", text)]
+    def unescape(literal):
+        return re.sub(r"\\u([0-9a-fA-F]{4})|\\(.)",
+                      lambda m: chr(int(m.group(1), 16)) if m.group(1) else m.group(2), literal)
+    return [unescape(s) for s in re.findall(r"'((?:[^'\\]|\\.)*)'", text)]
 
 
 class Desktop:

@@ -13,14 +13,14 @@ QVariantMap rootProperties() {
 
 } // namespace
 
-void DBusMenu::noSuchItem(int id) {
+void DBusMenu::reject(const QString& message) {
     if (calledFromDBus())
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item %1").arg(id));
+        sendErrorReply(QDBusError::InvalidArgs, message);
 }
 
 uint DBusMenu::GetLayout(int parentId, int, const QStringList&, DBusMenuLayoutItem& layout) {
     if (parentId != rootId)
-        noSuchItem(parentId);
+        reject(QStringLiteral("No menu item %1").arg(parentId));
     layout = DBusMenuLayoutItem{rootId, rootProperties(), {}};
     return 1;
 }
@@ -35,7 +35,7 @@ DBusMenuItemList DBusMenu::GetGroupProperties(const QList<int>& ids, const QStri
 QDBusVariant DBusMenu::GetProperty(int id, const QString& name) {
     const QVariantMap properties = rootProperties();
     if (id != rootId || !properties.contains(name)) {
-        noSuchItem(id);
+        reject(QStringLiteral("No property %1 on menu item %2").arg(name).arg(id));
         return QDBusVariant(QString());
     }
     return QDBusVariant(properties.value(name));

@@ -44,7 +44,8 @@ signals:
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
 
 private:
-    void noSuchItem(int id);
+    // Answers the current call with an error instead of its result.
+    void reject(const QString& message);
 };
 
 } // namespace qm
