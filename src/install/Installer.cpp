@@ -1,0 +1,79 @@
+#include "Installer.h"
+
+#include "ApplicationInfo.h"
+#include "QtScheduler.h"
+#include "SystemServices.h"
+
+#include <QCoreApplication>
+
+namespace qm {
+namespace {
+
+// The bundle path as seen from the environment's root.
+QString underRoot(const QString& path, const QString& root) {
+    if (root.isEmpty() || !path.startsWith(root + u'/'))
+        return path;
+    return path.mid(root.size());
+}
+
+bool fail(const Installer::Environment& environment) {
+    environment.alert.runModal(Installer::failureMessageText(),
+                               Installer::failureInformativeText());
+    environment.application.terminate();
+    return true;
+}
+
+} // namespace
+
+QString Installer::failureMessageText() {
+    return QCoreApplication::translate("Installer", "Quillmark couldn't install itself");
+}
+
+QString Installer::failureInformativeText() {
+    return QCoreApplication::translate("Installer",
+                                       "Please drag Quillmark onto the Applications folder in the "
+                                       "install window, then open it from Applications.");
+}
+
+bool Installer::installIfOpenedFromDiskImage() {
+    SystemServices& system = SystemServices::shared();
+    return installIfOpenedFromDiskImage({Bundle::main(), system.fileManager,
+                                         system.runningApplications, system.launcher, system.alert,
+                                         system.application, QtScheduler::instance(),
+                                         ApplicationInfo::main().installLocation()});
+}
+
+bool Installer::installIfOpenedFromDiskImage(const Environment& environment) {
+    const Bundle& bundle = environment.bundle;
+    const QString path = underRoot(bundle.path(), environment.root);
+    const bool fromVolume = path.startsWith(QStringLiteral("/Volumes/"));
+    if (!fromVolume && !path.contains(QStringLiteral("/AppTranslocation/")))
+        return false;
+
+    const QUrl installLocation =
+        QUrl::fromLocalFile(environment.root + environment.installLocation);
+
+    if (environment.fileManager.fileExists(installLocation.toLocalFile())) {
+        RunningApplications& running = environment.runningApplications;
+        const RunningApplication current = running.currentApplication();
+        const QString identifier = bundle.identifier().value_or(QString());
+        for (const RunningApplication& application : running.runningApplications(identifier))
+            if (!(application == current))
+                running.terminate(application);
+        if (!environment.fileManager.trashItem(installLocation))
+            return fail(environment);
+    }
+
+    if (!environment.fileManager.copyItem(bundle.url(), installLocation))
+        return fail(environment);
+
+    // This instance ends once the launch is reported, whether it worked or not.
+    Scheduler* scheduler = &environment.scheduler;
+    Application* application = &environment.application;
+    environment.launcher.openApplication(installLocation, [scheduler, application](bool) {
+        scheduler->async([application] { application->terminate(); });
+    });
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Alert.h"
+#include "Application.h"
+#include "ApplicationLauncher.h"
+#include "Bundle.h"
+#include "FileManager.h"
+#include "RunningApplications.h"
+#include "Scheduler.h"
+
+#include <QString>
+
+namespace qm {
+
+// Copies the program into place when it was started from a mounted volume or a
+// translocated location, starts the installed copy and ends this one.
+class Installer {
+public:
+    struct Environment {
+        Bundle bundle;
+        FileManager& fileManager;
+        RunningApplications& runningApplications;
+        ApplicationLauncher& launcher;
+        Alert& alert;
+        Application& application;
+        Scheduler& scheduler;
+        QString installLocation;
+        // The folder that stands for "/" in the path tests and the install location;
+        // empty except in tests.
+        QString root = {};
+    };
+
+    // True when the installer has taken over the process: it is about to end and the
+    // caller must set nothing else up. False when the program starts normally.
+    static bool installIfOpenedFromDiskImage();
+    static bool installIfOpenedFromDiskImage(const Environment& environment);
+
+    static QString failureMessageText();
+    static QString failureInformativeText();
+
+    Installer() = delete;
+};
+
+} // namespace qm

@@ -1,0 +1,10 @@
+#include "InstanceEndpoint.h"
+
+namespace qm {
+
+void InstanceEndpoint::Quit() {
+    if (onQuit_)
+        onQuit_();
+}
+
+} // namespace qm

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ApplicationLauncher.h"
+
+namespace qm {
+
+// Starts the bundle's executable as a detached process, without a shell.
+class ProcessLauncher final : public ApplicationLauncher {
+public:
+    void openApplication(const QUrl& url, std::function<void(bool launched)> completion) override;
+};
+
+} // namespace qm

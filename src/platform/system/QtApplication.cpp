@@ -1,0 +1,11 @@
+#include "QtApplication.h"
+
+#include <QCoreApplication>
+
+namespace qm {
+
+void QtApplication::terminate() {
+    QCoreApplication::quit();
+}
+
+} // namespace qm

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Application.h"
+
+namespace qm {
+
+// Ends the Qt event loop, so main() returns.
+class QtApplication final : public Application {
+public:
+    void terminate() override;
+};
+
+} // namespace qm

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace qm {
+
+// One running instance of an application.
+struct RunningApplication {
+    qint64 processIdentifier = 0;
+    QString address; // where it takes requests; empty when it takes none
+
+    // The same process.
+    friend bool operator==(const RunningApplication& a, const RunningApplication& b) {
+        return a.processIdentifier == b.processIdentifier;
+    }
+};
+
+// The running instances of applications, by bundle identifier.
+class RunningApplications {
+public:
+    virtual ~RunningApplications() = default;
+    virtual RunningApplication currentApplication() const = 0;
+    virtual std::vector<RunningApplication>
+    runningApplications(const QString& identifier) const = 0;
+    // Asks the instance to end. Does not wait for it to do so.
+    virtual void terminate(const RunningApplication& application) = 0;
+    // Makes this process findable under `identifier`; `onTerminate` runs when it is asked to end.
+    virtual bool registerCurrentApplication(const QString& identifier,
+                                            std::function<void()> onTerminate) = 0;
+};
+
+} // namespace qm
