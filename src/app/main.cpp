@@ -36,10 +36,12 @@ int main(int argc, char** argv) {
     events.start();
 
     qm::TrayStatusBar statusBar;
-    qm::AppDelegate::Services services{
-        qm::Settings::shared(), qm::QtScheduler::instance(), statusBar,
-        qm::NotificationCenter::defaultCenter(), qm::NotificationCenter::workspaceCenter()};
-    services.installIfOpenedFromDiskImage = [] { return qm::Installer::installIfOpenedFromDiskImage(); };
+    qm::AppDelegate::Services services{qm::Settings::shared(), qm::QtScheduler::instance(),
+                                       statusBar, qm::NotificationCenter::defaultCenter(),
+                                       qm::NotificationCenter::workspaceCenter()};
+    services.installIfOpenedFromDiskImage = [] {
+        return qm::Installer::installIfOpenedFromDiskImage();
+    };
     services.registerInstance = [] {
         qm::SystemServices& system = qm::SystemServices::shared();
         system.runningApplications.registerCurrentApplication(
