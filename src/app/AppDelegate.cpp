@@ -5,7 +5,11 @@
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
+#include "CheckButton.h"
 #include "Settings.h"
+#include "UpdateChecker.h"
+#include "UpdateStatusView.h"
+#include "UrlOpener.h"
 
 #include <QCoreApplication>
 
@@ -38,14 +42,26 @@ void AppDelegate::applicationDidFinishLaunching() {
     std::function<void()> quit = services_.quit;
     if (!quit)
         quit = [] { QCoreApplication::quit(); };
-    hosting_ =
-        new PanelView(ViewServices{services_.settings, services_.scheduler, loginItem, quit});
+    ViewServices views{services_.settings, services_.scheduler, loginItem, quit};
+    UrlOpener& opener = services_.opener ? *services_.opener : UrlOpener::system();
+    views.makeUpdateRow = [this, &opener](QWidget* parent) -> QWidget* {
+        return new UpdateStatusView({updater(), services_.scheduler, opener}, parent);
+    };
+    views.makeCheckButton = [this](QWidget* parent) -> QWidget* {
+        return new CheckButton({updater(), services_.scheduler}, parent);
+    };
+    hosting_ = new PanelView(std::move(views));
     popover_->setContentView(hosting_);
 
     refresh();
 
     cancellable_ = services_.settings.objectWillChange().sink([this, weak = weak_from_this()] {
         // Told before the model stores its value: read it on the next turn.
+        if (weak.lock())
+            services_.scheduler.async(weakly(&AppDelegate::refresh));
+    });
+
+    updateCancellable_ = updater().objectWillChange().sink([this, weak = weak_from_this()] {
         if (weak.lock())
             services_.scheduler.async(weakly(&AppDelegate::refresh));
     });
@@ -62,7 +78,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     keepAwake_ = ProcessInfo::beginActivity(ProcessInfo::userInitiatedAllowingIdleSystemSleep,
                                             QStringLiteral("Keep the menu bar day count current"));
 
-    timer_ = services_.scheduler.repeatingTimer(60.0, 5.0, weakly(&AppDelegate::refresh));
+    UpdateChecker& checker = updater();
+    timer_ = services_.scheduler.repeatingTimer(
+        60.0, 5.0, [refresh = weakly(&AppDelegate::refresh), &checker] {
+            refresh();
+            checker.checkIfDue();
+        });
+
+    services_.scheduler.asyncAfter(10.0, [&checker] { checker.checkIfDue(); });
 
     // First run: the panel opens by itself (it toggles, so an early click is undone).
     if (!services_.settings.startDate())
@@ -75,9 +98,23 @@ void AppDelegate::refresh() {
     const QString label = services_.settings.label();
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())
-            button->setTitle(label);
+            setTitle(*button, label);
     if (popover_->isShown())
         sizePanel();
+}
+
+UpdateChecker& AppDelegate::updater() const {
+    return services_.updater ? *services_.updater : UpdateChecker::shared();
+}
+
+void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
+    if (!updater().updateAvailable()) {
+        button.setTitle(label);
+        return;
+    }
+    // A small dot in the accent colour marks an offered update.
+    button.setAttributedTitle({TitleRun{label + QLatin1Char(' '), {}, {}},
+                               TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
 }
 
 void AppDelegate::togglePanel() {

@@ -16,6 +16,8 @@ class LoginItemService;
 class PanelView;
 class PanelWindow;
 class Settings;
+class UpdateChecker;
+class UrlOpener;
 
 // Owns the tray item and keeps its title current. Lives for the whole process.
 class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
@@ -34,6 +36,11 @@ public:
         LoginItemService* loginItem = nullptr;
         // Ends the program; the panel's Quit buttons call it. QCoreApplication::quit by default.
         std::function<void()> quit = {};
+        // The update checker behind the title's marker and the panel's update row;
+        // UpdateChecker::shared() by default.
+        UpdateChecker* updater = nullptr;
+        // Opens the download address; the desktop's handler by default.
+        UrlOpener* opener = nullptr;
     };
 
     explicit AppDelegate(Services services);
@@ -53,6 +60,8 @@ public:
 
 private:
     void scheduleMidnightRefresh();
+    void setTitle(StatusItemButton& button, const QString& label);
+    UpdateChecker& updater() const;
     // Sizes the panel to its content, brought up to date first.
     void sizePanel();
     // Every block handed to the scheduler holds the delegate weakly.
@@ -66,6 +75,7 @@ private:
     std::unique_ptr<Timer> midnightTimer_;
     std::shared_ptr<const ProcessInfo::Activity> keepAwake_;
     AnyCancellable cancellable_;
+    AnyCancellable updateCancellable_;
     std::vector<AnyCancellable> observers_;
 };
 

@@ -1,9 +1,12 @@
 #include "AppDelegate.h"
 
 #include "Dates.h"
+#include "FakeHttpClient.h"
 #include "FakeStatusBar.h"
 #include "Settings.h"
 #include "TempDir.h"
+#include "UpdateChecker.h"
+#include "UpdateStatusView.h"
 #include "VirtualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +25,25 @@ struct Harness {
     VirtualScheduler scheduler;
     test::FakeStatusBar bar;
     NotificationCenter defaultCenter, workspaceCenter;
+    test::FakeHttpClient http;
+    StaticApplicationInfo info;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<UpdateChecker> updater;
     std::shared_ptr<AppDelegate> delegate;
 
     explicit Harness(Date now, std::optional<Date> stored = std::nullopt) : scheduler(now) {
+        info.marketing = QStringLiteral("1.0");
+        info.build = QStringLiteral("11");
+        info.feed = QStringLiteral("https://updates.example/version.json");
         if (stored)
             Preferences::standard().setDate(QStringLiteral("startDate"), *stored);
         settings =
             std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
-        delegate = std::make_shared<AppDelegate>(
-            AppDelegate::Services{*settings, scheduler, bar, defaultCenter, workspaceCenter});
+        updater = std::make_unique<UpdateChecker>(
+            UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});
+        AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
+        services.updater = updater.get();
+        delegate = std::make_shared<AppDelegate>(std::move(services));
     }
     void launch() {
         delegate->applicationDidFinishLaunching();
@@ -187,4 +199,59 @@ TEST(AppDelegate, BlocksHoldTheDelegateWeakly) {
     h.workspaceCenter.post(Notification::didWake);
     h.defaultCenter.post(Notification::calendarDayChanged);
     EXPECT_EQ(h.settings->today(), today);
+}
+
+namespace {
+
+QByteArray feed(int build) {
+    return QStringLiteral(R"({"version": "1.4", "build": %1, "url": "https://example.org/q.tar"})")
+        .arg(build)
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(AppDelegate, UpdateChecksStartTenSecondsAfterLaunchAndAreConsideredEveryMinute) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    h.launch();
+    h.scheduler.advance(9.9);
+    EXPECT_EQ(h.http.requestCount, 0);
+    h.scheduler.advance(0.1);
+    ASSERT_EQ(h.http.requestCount, 1);
+    // Offline: every minute tick tries again.
+    h.http.fail(0);
+    h.scheduler.advance(60);
+    EXPECT_EQ(h.http.requestCount, 2);
+    // A readable reply makes the next check due a day later.
+    h.http.replyBody(0, feed(11));
+    h.scheduler.advance(3600);
+    EXPECT_EQ(h.http.requestCount, 2);
+}
+
+TEST(AppDelegate, AnOfferedUpdateMarksTheTitleWithAnAccentDot) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    h.launch();
+    h.scheduler.advance(10);
+    h.http.replyBody(0, feed(12));
+    EXPECT_FALSE(h.button().lastWasAttributed); // not from inside the announcement
+    h.scheduler.runUntilIdle();
+    ASSERT_TRUE(h.button().lastWasAttributed);
+    EXPECT_EQ(h.button().title(), QStringLiteral("12 days \u25CF"));
+    const AttributedTitle& runs = h.button().lastAttributed;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, QStringLiteral("12 days "));
+    EXPECT_FALSE(runs[0].color);
+    EXPECT_EQ(runs[1].color, UpdateStatusView::accentColor());
+    EXPECT_EQ(runs[1].pointSize, 8.0);
+
+    // A manual check hides the dot while it runs; a not-newer reply keeps it off.
+    h.updater->check(true);
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
+    EXPECT_FALSE(h.button().lastWasAttributed);
+    h.http.replyBody(0, feed(11));
+    h.scheduler.advance(6);
+    EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
 }
