@@ -61,14 +61,17 @@ void DateChooser::reload() {
     const QDate shown = civilDay(calendar, date_.get());
     const QSignalBlocker blockField(field_);
     const QSignalBlocker blockCalendar(calendar_);
-    field_->setDateRange(earliest, today);
-    calendar_->setDateRange(earliest, today);
-    // Days after today cannot be picked; draw them so (a page shows up to six weeks).
-    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
-    QTextCharFormat unavailable;
-    unavailable.setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-    for (int day = 1; day <= 42; ++day)
-        calendar_->setDateTextFormat(today.addDays(day), unavailable);
+    if (today != limit_) {
+        limit_ = today;
+        field_->setDateRange(earliest, today);
+        calendar_->setDateRange(earliest, today);
+        // Days after today cannot be picked; draw them so (a page shows up to six weeks).
+        calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat unavailable;
+        unavailable.setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        for (int day = 1; day <= 42; ++day)
+            calendar_->setDateTextFormat(today.addDays(day), unavailable);
+    }
     field_->setDate(shown);
     calendar_->setSelectedDate(shown);
 }

@@ -6,10 +6,10 @@
 #include "Date.h"
 #endif
 
+#include <QDate>
 #include <QWidget>
 
 class QCalendarWidget;
-class QDate;
 class QDateEdit;
 
 namespace qm {
@@ -42,6 +42,7 @@ private:
     const Clock& clock_;
     QDateEdit* field_;
     QCalendarWidget* calendar_;
+    QDate limit_; // the last day offered
 };
 
 } // namespace qm
