@@ -50,8 +50,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     views.makeCheckButton = [this](QWidget* parent) -> QWidget* {
         return new CheckButton({updater(), services_.scheduler}, parent);
     };
-    hosting_ = new PanelView(std::move(views));
-    popover_->setContentView(hosting_);
+    // The views are built when the panel is first shown, as a hosted view is
+    // loaded on first display: an unopened panel costs no widgets.
+    panelServices_.emplace(std::move(views));
 
     refresh();
 
@@ -130,9 +131,19 @@ void AppDelegate::togglePanel() {
     popover_->showAt(button->clickPoint());
 }
 
+PanelView& AppDelegate::hosting() {
+    if (!hosting_) {
+        hosting_ = new PanelView(std::move(*panelServices_));
+        panelServices_.reset();
+        popover_->setContentView(hosting_);
+    }
+    return *hosting_;
+}
+
 void AppDelegate::sizePanel() {
-    hosting_->reload();
-    popover_->setContentSize(PanelSize::fitting(*hosting_));
+    PanelView& content = hosting();
+    content.reload();
+    popover_->setContentSize(PanelSize::fitting(content));
 }
 
 void AppDelegate::scheduleMidnightRefresh() {

@@ -5,6 +5,7 @@
 #include "ProcessInfo.h"
 #include "Scheduler.h"
 #include "StatusItem.h"
+#include "ViewServices.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ private:
     UpdateChecker& updater() const;
     // Sizes the panel to its content, brought up to date first.
     void sizePanel();
+    // The panel's content, built on first use.
+    PanelView& hosting();
     // Every block handed to the scheduler holds the delegate weakly.
     std::function<void()> weakly(void (AppDelegate::*member)());
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<PanelWindow> popover_;
     PanelView* hosting_ = nullptr; // owned by popover_
+    std::optional<ViewServices> panelServices_;
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;
     std::shared_ptr<const ProcessInfo::Activity> keepAwake_;

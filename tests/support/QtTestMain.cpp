@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // Every test starts from the same zone and locale, whatever the machine's;
+    // tests that need others set them for themselves.
+    qputenv("TZ", "UTC");
+    qputenv("LC_ALL", "en_US.UTF-8");
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
