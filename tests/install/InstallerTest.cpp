@@ -37,7 +37,7 @@ struct Rig {
     QString root = temp.path();
     test::ScopedEnv dataHome{"XDG_DATA_HOME", (root + QStringLiteral("/home/share")).toUtf8()};
     test::HelperReports reports;
-    test::PrivateBus bus;
+    test::PrivateBus bus{"DBUS_SESSION_BUS_ADDRESS"};
     QStringList log;
     LocalFileManager files;
     DBusRunningApplications running{bus.connection()};

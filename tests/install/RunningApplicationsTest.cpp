@@ -27,7 +27,7 @@ QStringList addresses(const std::vector<RunningApplication>& applications) {
 } // namespace
 
 TEST(RunningApplications, ListsTheInstancesOfOneIdentifierOnly) {
-    test::PrivateBus bus;
+    test::PrivateBus bus{"DBUS_SESSION_BUS_ADDRESS"};
     ASSERT_TRUE(bus.isRunning());
     DBusRunningApplications running(bus.connection());
     ASSERT_TRUE(running.registerCurrentApplication(test::testIdentifier, [] {}));
@@ -35,7 +35,7 @@ TEST(RunningApplications, ListsTheInstancesOfOneIdentifierOnly) {
     const QString self = test::testIdentifier + QStringLiteral(".instance") + QString::number(pid);
     EXPECT_EQ(running.currentApplication().address, self);
 
-    QDBusConnection other = bus.connectAgain();
+    QDBusConnection other = bus.connect();
     for (const QString& name : {QStringLiteral("app.quillmark.test.Quillmark.instance77"),
                                 QStringLiteral("app.quillmark.test.Quillmark.instanceX"),
                                 QStringLiteral("app.quillmark.test.Quillmark.instance"),
@@ -57,9 +57,9 @@ TEST(RunningApplications, ListsTheInstancesOfOneIdentifierOnly) {
 }
 
 TEST(RunningApplications, AnIdentifierThatCannotNameABusGivesNothing) {
-    test::PrivateBus bus;
+    test::PrivateBus bus{"DBUS_SESSION_BUS_ADDRESS"};
     ASSERT_TRUE(bus.isRunning());
-    bus.connectAgain().registerService(QStringLiteral("app.instance5"));
+    bus.connect().registerService(QStringLiteral("app.instance5"));
     for (const QString& identifier :
          {QString(), QStringLiteral("app quillmark"), QStringLiteral("1app.quillmark"),
           QStringLiteral("app..quillmark"), QStringLiteral("app.quillmark."),
@@ -91,7 +91,7 @@ TEST(RunningApplications, TheInstalledProgramCanBeFoundAndAskedToEnd) {
     EXPECT_EQ(bundle.identifier(), identifier);
     ASSERT_TRUE(QFileInfo(bundle.executablePath()).isExecutable());
 
-    test::PrivateBus bus;
+    test::PrivateBus bus{"DBUS_SESSION_BUS_ADDRESS"};
     ASSERT_TRUE(bus.isRunning());
     test::TempConfigHome config;
     QTemporaryDir data;

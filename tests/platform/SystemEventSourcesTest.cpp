@@ -4,6 +4,7 @@
 #include "SystemEventSources.h"
 
 #include "NotificationCenter.h"
+#include "PrivateBus.h"
 #include "TempDir.h"
 #include "TimeZoneSource.h"
 
@@ -13,9 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,28 +22,6 @@
 using namespace qm;
 
 namespace {
-
-// A dbus-daemon of our own, ended with the object.
-class PrivateBus {
-public:
-    PrivateBus() {
-        process_.setProgram(QStringLiteral("dbus-daemon"));
-        process_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
-        process_.start();
-        if (process_.waitForReadyRead(10000))
-            address_ = QString::fromUtf8(process_.readLine().trimmed());
-    }
-    ~PrivateBus() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QProcess process_;
-    QString address_;
-};
 
 class FakeLogindManager : public QObject {
     Q_OBJECT
@@ -55,12 +32,9 @@ public slots:
     }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+// Lets the event loop run for a while, for signals that must not arrive.
+void settle(int ms) {
+    test::waitFor([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 void emitSignal(QDBusConnection& bus, const char* path, const char* interface, const char* name,
@@ -80,14 +54,12 @@ QVariantList propertiesChanged(const char* interface, const QVariantMap& changed
 
 class SystemEventSourcesTest : public ::testing::Test {
 protected:
-    static inline PrivateBus* systemBus = nullptr;
-    static inline PrivateBus* sessionBus = nullptr;
+    static inline test::PrivateBus* systemBus = nullptr;
+    static inline test::PrivateBus* sessionBus = nullptr;
 
     static void SetUpTestSuite() {
-        systemBus = new PrivateBus;
-        sessionBus = new PrivateBus;
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus->address().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus->address().toUtf8());
+        systemBus = new test::PrivateBus("DBUS_SYSTEM_BUS_ADDRESS");
+        sessionBus = new test::PrivateBus("DBUS_SESSION_BUS_ADDRESS");
     }
     static void TearDownTestSuite() {
         delete systemBus;
@@ -111,13 +83,13 @@ protected:
 
 TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpostors) {
     QDBusConnection logind =
-        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-logind"));
+        systemBus->connect(QStringLiteral("fake-logind"));
     QDBusConnection timedated =
-        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("fake-timedated"));
+        systemBus->connect(QStringLiteral("fake-timedated"));
     QDBusConnection impostor =
-        QDBusConnection::connectToBus(systemBus->address(), QStringLiteral("impostor"));
+        systemBus->connect(QStringLiteral("impostor"));
     QDBusConnection saver =
-        QDBusConnection::connectToBus(sessionBus->address(), QStringLiteral("fake-saver"));
+        sessionBus->connect(QStringLiteral("fake-saver"));
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
     ASSERT_TRUE(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
@@ -130,38 +102,37 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     // Let the session lookup come back before the session's signals are sent.
     QDBusConnection::systemBus().interface()->serviceOwner(
         QStringLiteral("org.freedesktop.login1"));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle(400);
 
     // Going to sleep is not waking; waking is.
     emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                "PrepareForSleep", {true});
     emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                "PrepareForSleep", {false});
-    EXPECT_TRUE(waitFor([&] { return counts[Notification::didWake] == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::didWake] == 1; }));
 
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.login1.Session",
                "Unlock", {});
-    EXPECT_TRUE(waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 1; }));
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
                "PropertiesChanged",
                propertiesChanged("org.freedesktop.login1.Session", {{"Active", false}}));
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
                "PropertiesChanged",
                propertiesChanged("org.freedesktop.login1.Session", {{"Active", true}}));
-    EXPECT_TRUE(waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 2; }));
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 2; }));
 
     emitSignal(timedated, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties",
                "PropertiesChanged",
                propertiesChanged("org.freedesktop.timedate1",
                                  {{"Timezone", QStringLiteral("Asia/Tokyo")}}));
-    EXPECT_TRUE(waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
 
     emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
                "ActiveChanged", {true});
     emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
                "ActiveChanged", {false});
-    EXPECT_TRUE(waitFor([&] { return counts[Notification::screensDidWake] == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::screensDidWake] == 1; }));
 
     // The same signals from a peer that does not own the service's name change nothing.
     emitSignal(impostor, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -169,7 +140,7 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     emitSignal(impostor, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties",
                "PropertiesChanged",
                propertiesChanged("org.freedesktop.timedate1", {}, {QStringLiteral("Timezone")}));
-    waitFor([] { return false; }, 300);
+    settle(300);
     EXPECT_EQ(counts[Notification::didWake], 1);
     EXPECT_EQ(counts[Notification::systemTimeZoneDidChange], 1);
     EXPECT_EQ(counts[Notification::screensDidWake], 1);
@@ -190,13 +161,13 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
         ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), next));
         ASSERT_EQ(
             ::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()), 0);
-        EXPECT_TRUE(waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
+        EXPECT_TRUE(test::waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
         EXPECT_EQ(TimeZoneSource::currentId(), "Asia/Tokyo");
         // Touching the folder without changing the zone is not a change.
         QFile other(dir.filePath(QStringLiteral("unrelated")));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.close();
-        waitFor([] { return false; }, 300);
+        settle(300);
         EXPECT_EQ(counts[Notification::systemTimeZoneDidChange], 1);
     }
     TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"),
@@ -206,7 +177,7 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
 TEST_F(SystemEventSourcesTest, MissingServicesMeanNoNotificationsAndNoHang) {
     SystemEventSources sources(defaults, workspace);
     sources.start();
-    waitFor([] { return false; }, 200);
+    settle(200);
     int total = 0;
     for (const auto& [name, n] : counts)
         total += n;

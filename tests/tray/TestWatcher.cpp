@@ -1,6 +1,6 @@
 #include "TestWatcher.h"
 
-#include "PrivateBus.h"
+#include "DBusProbe.h"
 #include "StatusNotifierWatcher.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "TrayItem.h"
 
-#include "PrivateBus.h"
+#include "DBusProbe.h"
 #include "SignalRecorder.h"
 #include "SniTypes.h"
 #include "StatusNotifierWatcher.h"

@@ -1,6 +1,11 @@
 #include "PrivateBus.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace qm::test {
 namespace {
@@ -9,8 +14,22 @@ QAtomicInt counter;
 
 } // namespace
 
-PrivateBus::PrivateBus()
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+PrivateBus::PrivateBus(const char* addressVariable)
     : name_(QStringLiteral("private-bus-%1").arg(counter.fetchAndAddRelaxed(1))) {
+    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    // The daemon ends with the test program, even when that crashes.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
@@ -21,7 +40,8 @@ PrivateBus::PrivateBus()
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     if (address_.isEmpty())
         return;
-    env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+    if (addressVariable)
+        env_ = std::make_unique<ScopedEnv>(addressVariable, address_.toUtf8());
     QDBusConnection::connectToBus(address_, name_);
 }
 
@@ -38,12 +58,10 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-QDBusConnection PrivateBus::connection() const {
-    return QDBusConnection(name_);
-}
+QDBusConnection PrivateBus::connection() const { return QDBusConnection(name_); }
 
-QDBusConnection PrivateBus::connectAgain() {
-    others_.append(name_ + u'-' + QString::number(others_.size()));
+QDBusConnection PrivateBus::connect(const QString& name) const {
+    others_.append(name.isEmpty() ? name_ + u'-' + QString::number(others_.size()) : name);
     return QDBusConnection::connectToBus(address_, others_.last());
 }
 
