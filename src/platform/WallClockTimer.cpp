@@ -1,11 +1,12 @@
 #include "WallClockTimer.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -29,46 +30,43 @@ itimerspec absoluteExpiry(double seconds) {
     return spec;
 }
 
+// Far in the future: a timer armed here never expires, it is only there to be cancelled.
+constexpr double never = 4.0 * std::numeric_limits<std::int32_t>::max();
+
 } // namespace
 
-WallClockTimer::WallClockTimer(Date fireDate, std::function<void()> block)
-    : fireDate_(fireDate), block_(std::move(block)) {
+RealtimeTimerFd::RealtimeTimerFd(std::function<void(Event)> onEvent)
+    : onEvent_(std::move(onEvent)) {
     fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ < 0)
         return;
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { onReadable(); });
-    arm();
 }
 
-WallClockTimer::~WallClockTimer() {
-    invalidate();
+RealtimeTimerFd::~RealtimeTimerFd() { close(); }
+
+bool RealtimeTimerFd::arm(double secondsSince1970) {
+    if (fd_ < 0)
+        return false;
+    const itimerspec spec = absoluteExpiry(secondsSince1970);
+    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0)
+        return true;
+    close();
+    return false;
 }
 
-void WallClockTimer::arm() {
-    const itimerspec spec = absoluteExpiry(fireDate_.timeIntervalSince1970());
-    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
-        invalidate();
-}
-
-void WallClockTimer::onReadable() {
+void RealtimeTimerFd::onReadable() {
     std::uint64_t expirations = 0;
     const ssize_t n = ::read(fd_, &expirations, sizeof expirations);
-    if (n < 0 && errno == ECANCELED) {
-        // The clock was set: the same instant may now be nearer, farther or past.
-        arm();
-        return;
-    }
-    if (n != sizeof expirations)
-        return;
-    auto block = block_;
-    invalidate();
-    if (block)
-        block();
+    if (n < 0 && errno == ECANCELED)
+        onEvent_(Event::clockSet);
+    else if (n == sizeof expirations)
+        onEvent_(Event::expired);
 }
 
-void WallClockTimer::invalidate() {
+void RealtimeTimerFd::close() {
     notifier_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
@@ -76,42 +74,33 @@ void WallClockTimer::invalidate() {
     }
 }
 
-ClockSetWatcher::ClockSetWatcher(std::function<void()> onClockSet)
-    : onClockSet_(std::move(onClockSet)) {
-    fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ < 0)
+WallClockTimer::WallClockTimer(Date fireDate, std::function<void()> block)
+    : fireDate_(fireDate), block_(std::move(block)),
+      fd_(std::make_unique<RealtimeTimerFd>([this](auto event) { onEvent(event); })) {
+    fd_->arm(fireDate_.timeIntervalSince1970());
+}
+
+void WallClockTimer::onEvent(RealtimeTimerFd::Event event) {
+    if (event == RealtimeTimerFd::Event::clockSet) {
+        // The same instant may now be nearer, farther or already past.
+        fd_->arm(fireDate_.timeIntervalSince1970());
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [this] { onReadable(); });
-    arm();
-}
-
-ClockSetWatcher::~ClockSetWatcher() {
-    notifier_.reset();
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void ClockSetWatcher::arm() {
-    // Far in the future: it never expires, it is only there to be cancelled.
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::numeric_limits<std::int32_t>::max() * time_t{4};
-    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
-        notifier_.reset();
-        ::close(fd_);
-        fd_ = -1;
     }
+    auto block = block_;
+    invalidate(); // ends the timerfd this call comes from: touch nothing of it after
+    if (block)
+        block();
 }
 
-void ClockSetWatcher::onReadable() {
-    std::uint64_t expirations = 0;
-    const ssize_t n = ::read(fd_, &expirations, sizeof expirations);
-    if (n < 0 && errno == ECANCELED) {
-        arm();
-        if (onClockSet_)
-            onClockSet_();
-    }
+ClockSetWatcher::ClockSetWatcher(std::function<void()> onClockSet)
+    : onClockSet_(std::move(onClockSet)), fd_([this](RealtimeTimerFd::Event event) {
+          if (event != RealtimeTimerFd::Event::clockSet)
+              return;
+          fd_.arm(never);
+          if (onClockSet_)
+              onClockSet_();
+      }) {
+    fd_.arm(never);
 }
 
 } // namespace qm
