@@ -9,8 +9,8 @@
 namespace qm {
 namespace {
 
-QString& localtimeFile() {
-    static QString path = QStringLiteral("/etc/localtime");
+QByteArray& localtimeFile() {
+    static QByteArray path = QByteArrayLiteral("/etc/localtime");
     return path;
 }
 
@@ -19,36 +19,36 @@ QString& timezoneFile() {
     return path;
 }
 
-QByteArray idFromZoneinfoPath(const QString& target) {
-    const QString marker = QStringLiteral("zoneinfo/");
-    const int at = target.lastIndexOf(marker);
+QByteArray idFromZoneinfoPath(QByteArrayView target) {
+    constexpr QByteArrayView marker("zoneinfo/");
+    const qsizetype at = target.lastIndexOf(marker);
     if (at < 0)
         return {};
-    QString id = target.mid(at + marker.size());
+    QByteArrayView id = target.sliced(at + marker.size());
     // Debian also ships "posix/" and "right/" copies of every zone.
-    for (const char* prefix : {"posix/", "right/"})
-        if (id.startsWith(QLatin1String(prefix)))
-            id = id.mid(static_cast<int>(qstrlen(prefix)));
-    return id.toUtf8();
+    for (const QByteArrayView prefix : {QByteArrayView("posix/"), QByteArrayView("right/")})
+        if (id.startsWith(prefix))
+            id = id.sliced(prefix.size());
+    return id.toByteArray();
 }
 
 QByteArray idFromTzVariable(QByteArray tz) {
     if (tz.startsWith(':'))
         tz = tz.mid(1);
     if (tz.startsWith('/'))
-        return idFromZoneinfoPath(QString::fromUtf8(tz));
+        return idFromZoneinfoPath(tz);
     return tz;
 }
 
 } // namespace
 
 void TimeZoneSource::setSystemPaths(const QString& localtimePath, const QString& timezonePath) {
-    localtimeFile() = localtimePath;
+    localtimeFile() = QFile::encodeName(localtimePath);
     timezoneFile() = timezonePath;
 }
 
 QString TimeZoneSource::localtimePath() {
-    return localtimeFile();
+    return QFile::decodeName(localtimeFile());
 }
 
 QByteArray TimeZoneSource::currentId() {
@@ -59,10 +59,9 @@ QByteArray TimeZoneSource::currentId() {
     }
     // readlink(2) directly: this runs several times per refresh.
     char target[PATH_MAX];
-    const ssize_t n =
-        ::readlink(QFile::encodeName(localtimeFile()).constData(), target, sizeof target);
+    const ssize_t n = ::readlink(localtimeFile().constData(), target, sizeof target);
     if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
-        const QByteArray id = idFromZoneinfoPath(QString::fromUtf8(target, static_cast<int>(n)));
+        const QByteArray id = idFromZoneinfoPath(QByteArrayView(target, n));
         if (!id.isEmpty())
             return id;
     }
