@@ -3,7 +3,8 @@
 
 Serves what the file <control>/replies.json says, per request path ("*" for
 any other path), and appends every request it gets to <control>/requests.jsonl.
-Prints the port it listens on, then serves until killed.
+Listens on 127.0.0.1, on --port or else a free port; prints the port, then
+serves until killed.
 
 A reply is an object:
   {"status": 200, "body": "...", "headers": {"Name": "value"}}
@@ -26,6 +27,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--control", required=True)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     lock = threading.Lock()
 
@@ -92,7 +94,7 @@ def main():
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.handle_error = lambda request, address: None  # failed handshakes are expected
     server.socket = context.wrap_socket(server.socket, server_side=True,

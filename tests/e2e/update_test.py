@@ -1,0 +1,187 @@
+"""Update checking with the real program on a real xfce4-panel: a build of the
+program whose feed is an HTTPS server on loopback, trusted through a CA made
+here, and whose opener for download addresses is a stand-in on its PATH.
+
+Each test brings its own desktop; run every test inside its own dbus-run-session.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from datetime import date, timedelta
+from pathlib import Path
+
+from desktop import ITEM_INTERFACE, gvariant_strings, wait_for
+from panel_test import APP, PanelTest, local_noon
+
+FEED_PORT = int(os.environ.get("QUILLMARK_FEED_PORT", "47443"))
+FEED_CA = Path(os.environ.get("QUILLMARK_FEED_CA", "e2e-feed/ca.pem"))
+FEED_SERVER = os.environ.get("QUILLMARK_FEED_SERVER",
+                             str(Path(__file__).resolve().parents[1] / "update/feed_server.py"))
+DOWNLOAD = "https://example.org/Quillmark-1.4.tar.gz"
+LABEL = "12 days"
+MARKED = LABEL + " \u25CF"
+ACCENT = (226, 86, 43)
+BAR = (0, 0, 1024, 30)  # the panel along the top of the desktop's screen
+FIRST_CHECK = 10.0  # seconds after launch
+
+
+def read_lines(path):
+    """The JSON values of a file with one a line; none while it does not exist."""
+    return [json.loads(line) for line in path.read_text().splitlines()] if path.exists() else []
+
+
+class UpdateTest(PanelTest):
+    def setUp(self):
+        super().setUp()
+        work = tempfile.TemporaryDirectory(prefix="quillmark-feed-")
+        self.addCleanup(work.cleanup)
+        self.work = Path(work.name)
+        self.opened = self.work / "opened.jsonl"
+
+    def openssl(self, *args):
+        subprocess.run(["openssl", *args], cwd=self.work, check=True, capture_output=True, timeout=30)
+
+    def make_certificates(self):
+        """A CA at the path the program trusts, and a certificate for 127.0.0.1 signed by it."""
+        (self.work / "server.ext").write_text("basicConstraints=critical,CA:FALSE\n"
+                                              "keyUsage=critical,digitalSignature\n"
+                                              "extendedKeyUsage=serverAuth\n"
+                                              "subjectAltName=IP:127.0.0.1\n")
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        self.openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+                     "-subj", "/CN=Quillmark Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                     "-addext", "keyUsage=critical,keyCertSign")
+        self.openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
+        self.openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                     "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+        FEED_CA.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(self.work / "ca.pem", FEED_CA)
+
+    def start_feed(self, build):
+        self.make_certificates()
+        feed = {"version": "1.4", "build": build, "notes": "Faster", "url": DOWNLOAD}
+        replies = {"/version.json": {"status": 200, "body": json.dumps(feed)}}
+        (self.work / "replies.json").write_text(json.dumps(replies))
+        server = subprocess.Popen(
+            [sys.executable, FEED_SERVER, "--cert", "server.pem", "--key", "server.key",
+             "--control", str(self.work), "--port", str(FEED_PORT)],
+            cwd=self.work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            text=True)
+
+        def stop():
+            server.terminate()
+            server.communicate(timeout=5)
+        self.addCleanup(stop)
+        listening = server.stdout.readline().strip()
+        if listening != str(FEED_PORT):
+            self.fail("the feed server did not start: " + server.stderr.read())
+
+    def install_opener(self):
+        """A stand-in xdg-open that records each call's arguments as one JSON line."""
+        bin_dir = self.work / "bin"
+        bin_dir.mkdir()
+        opener = bin_dir / "xdg-open"
+        opener.write_text(f"#!{sys.executable}\n"
+                          "import json, sys\n"
+                          f"with open({str(self.opened)!r}, 'a') as f:\n"
+                          "    f.write(json.dumps(sys.argv[1:]) + '\\n')\n")
+        opener.chmod(0o755)
+        return bin_dir
+
+    def launch(self, build):
+        """The program with 12 days counted, a feed offering `build`, and the stand-in opener.
+        Returns the program, its tray item and the monotonic time of its launch."""
+        self.start_feed(build)
+        self.desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+        self.desktop.start_panel()
+        # Only the program is started from here on: it finds the stand-in first.
+        self.desktop.env["PATH"] = f"{self.install_opener()}:{self.desktop.env['PATH']}"
+        launched = time.monotonic()
+        app = self.desktop.start_app(APP)
+        self.addCleanup(lambda: app.poll() is None and self.desktop.stop_app(app))
+        item = self.desktop.wait_for_item(app)
+        self.assertEqual(self.label(item), LABEL)
+        return app, item, launched
+
+    def label(self, item):
+        """The item's label. gdbus prints in the locale's charset, and en_US.UTF-8 may not be
+        built on this machine: read it in C.UTF-8, so that the dot survives."""
+        reply = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", item[0], "--object-path", item[1], "--method",
+             "org.freedesktop.DBus.Properties.Get", ITEM_INTERFACE, "XAyatanaLabel"],
+            env=dict(self.desktop.env, LC_ALL="C.UTF-8"), capture_output=True, text=True, timeout=5)
+        strings = gvariant_strings(reply.stdout) if reply.returncode == 0 else []
+        return strings[0] if strings else None
+
+    def requests(self):
+        return read_lines(self.work / "requests.jsonl")
+
+    def assertOneFeedRequest(self):
+        requests = self.requests()
+        self.assertEqual([r["requestLine"] for r in requests], ["GET /version.json HTTP/1.1"])
+        agents = [v for k, v in requests[0]["headers"] if k.lower() == "user-agent"]
+        self.assertEqual(agents, ["Quillmark/1.3"])
+
+    def opener_calls(self):
+        return read_lines(self.opened)
+
+    def accent_pixels(self, screenshot, geometry):
+        """How many pixels inside (x, y, width, height) are drawn in the update accent colour."""
+        x, y, w, h = geometry
+        crop = ["-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8"]
+        raw = subprocess.run(["convert", str(screenshot), *crop, "rgb:-"], check=True,
+                             capture_output=True, timeout=20).stdout
+        return sum(1 for i in range(0, len(raw), 3)
+                   if sum(abs(c - a) for c, a in zip(raw[i:i + 3], ACCENT)) <= 30)
+
+    def stop(self, app):
+        self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
+
+
+class UpdateOffer(UpdateTest):
+    def test_a_newer_build_marks_the_title_and_return_in_the_panel_opens_the_download(self):
+        app, item, launched = self.launch(build=12)
+        wait_for(f"the title {MARKED!r}", lambda: self.label(item) == MARKED,
+                 timeout=launched + FIRST_CHECK + 5 - time.monotonic())
+        self.assertOneFeedRequest()
+        # This host shows the title as an icon: the dot is drawn there too.
+        wait_for("the dot in the bar", lambda: self.accent_pixels(
+            self.desktop.screenshot("title-update-dot"), BAR), timeout=3, interval=0.2)
+
+        x, y = self.item_center()
+        self.click(x, y)
+        panel = self.wait_shown(app)
+        time.sleep(0.3)
+        shot = self.desktop.screenshot("panel-update-offer")
+        self.assertGreater(self.accent_pixels(shot, panel), 20, "no offer headline in the panel")
+
+        # "Download update" is the panel's default button.
+        self.xdotool("key", "Return")
+        wait_for("the opener to be called", self.opener_calls, timeout=5)
+        time.sleep(0.5)
+        self.assertEqual(self.opener_calls(), [[DOWNLOAD]])
+        self.assertEqual(self.label(item), MARKED, "the download changed the offer")
+        self.stop(app)
+
+
+class UpdateNotNewer(UpdateTest):
+    def test_a_build_that_is_not_newer_leaves_the_title_plain(self):
+        app, item, launched = self.launch(build=11)
+        prefs = Path(self.desktop.env["XDG_CONFIG_HOME"]) / "quillmark/preferences.json"
+        # The reply was read when its time is stored; a failed check would store nothing.
+        wait_for("the check's time to be stored", lambda: "lastUpdateCheck" in prefs.read_text(),
+                 timeout=launched + FIRST_CHECK + 5 - time.monotonic())
+        time.sleep(max(0.5, launched + FIRST_CHECK + 3 - time.monotonic()))
+        self.assertOneFeedRequest()
+        self.assertEqual(self.label(item), LABEL)
+        self.stop(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
