@@ -226,7 +226,9 @@ class Desktop:
     # -- the bus ------------------------------------------------------------
 
     def gdbus(self, *args, timeout=5):
-        result = subprocess.run(["gdbus", "call", "--session", *args], env=self.env,
+        # C.UTF-8 is always there; gdbus prints non-ASCII text as "?" in a locale that is not.
+        env = dict(self.env, LC_ALL="C.UTF-8")
+        result = subprocess.run(["gdbus", "call", "--session", *args], env=env,
                                 capture_output=True, text=True, timeout=timeout)
         return result.stdout if result.returncode == 0 else None
 

@@ -16,7 +16,7 @@ import unittest
 from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import ITEM_INTERFACE, gvariant_strings, wait_for
+from desktop import wait_for
 from panel_test import APP, PanelTest, local_noon
 
 FEED_PORT = int(os.environ.get("QUILLMARK_FEED_PORT", "47443"))
@@ -110,14 +110,7 @@ class UpdateTest(PanelTest):
         return app, item, launched
 
     def label(self, item):
-        """The item's label. gdbus prints in the locale's charset, and en_US.UTF-8 may not be
-        built on this machine: read it in C.UTF-8, so that the dot survives."""
-        reply = subprocess.run(
-            ["gdbus", "call", "--session", "--dest", item[0], "--object-path", item[1], "--method",
-             "org.freedesktop.DBus.Properties.Get", ITEM_INTERFACE, "XAyatanaLabel"],
-            env=dict(self.desktop.env, LC_ALL="C.UTF-8"), capture_output=True, text=True, timeout=5)
-        strings = gvariant_strings(reply.stdout) if reply.returncode == 0 else []
-        return strings[0] if strings else None
+        return self.desktop.label(item)
 
     def requests(self):
         return read_lines(self.work / "requests.jsonl")
