@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
-cmake --preset default >/dev/null
+# The program alone: the tests and their tools are the test command's business.
+cmake --preset default -DQUILLMARK_TESTS=OFF >/dev/null
 cmake --build --preset default -j"$(nproc)" --target quillmark
 exec build/bin/quillmark "$@"
