@@ -12,10 +12,20 @@ import signal
 import subprocess
 import tempfile
 import time
+from datetime import datetime
 from pathlib import Path
 
+APP = os.environ.get("QUILLMARK_BIN", "quillmark")
+TZ = "Europe/Berlin"
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
+
+
+def local_noon(day):
+    """Seconds since 1970 of noon on `day` in TZ."""
+    os.environ["TZ"] = TZ
+    time.tzset()
+    return datetime(day.year, day.month, day.day, 12).timestamp()
 
 PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">

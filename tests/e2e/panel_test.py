@@ -8,19 +8,10 @@ import re
 import subprocess
 import time
 import unittest
-from datetime import date, datetime, timedelta
+from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import Desktop, wait_for
-
-APP = os.environ.get("QUILLMARK_BIN", "quillmark")
-TZ = "Europe/Berlin"
-
-
-def local_noon(day):
-    os.environ["TZ"] = TZ
-    time.tzset()
-    return datetime(day.year, day.month, day.day, 12).timestamp()
+from desktop import APP, TZ, Desktop, local_noon, wait_for
 
 
 class PanelTest(unittest.TestCase):

@@ -3,23 +3,12 @@
 Each test brings its own desktop; run every test inside its own dbus-run-session.
 """
 
-import os
 import subprocess
 import time
 import unittest
-from datetime import date, datetime, timedelta
+from datetime import date, timedelta
 
-from desktop import Desktop, wait_for
-
-APP = os.environ.get("QUILLMARK_BIN", "quillmark")
-TZ = "Europe/Berlin"
-
-
-def local_noon(day):
-    """Seconds since 1970 of noon on `day` in TZ."""
-    os.environ["TZ"] = TZ
-    time.tzset()
-    return datetime(day.year, day.month, day.day, 12).timestamp()
+from desktop import APP, TZ, Desktop, local_noon, wait_for
 
 
 class TrayTest(unittest.TestCase):

@@ -16,8 +16,8 @@ import unittest
 from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import wait_for
-from panel_test import APP, PanelTest, local_noon
+from desktop import APP, local_noon, wait_for
+from panel_test import PanelTest
 
 FEED_PORT = int(os.environ.get("QUILLMARK_FEED_PORT", "47443"))
 FEED_CA = Path(os.environ.get("QUILLMARK_FEED_CA", "e2e-feed/ca.pem"))
