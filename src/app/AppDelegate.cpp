@@ -2,10 +2,10 @@
 
 #include "AutostartLoginItem.h"
 #include "Calendar.h"
+#include "CheckButton.h"
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
-#include "CheckButton.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateStatusView.h"
@@ -114,8 +114,9 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
         return;
     }
     // A small dot in the accent colour marks an offered update.
-    button.setAttributedTitle({TitleRun{label + QLatin1Char(' '), {}, {}},
-                               TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
+    button.setAttributedTitle(
+        {TitleRun{label + QLatin1Char(' '), {}, {}},
+         TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
 }
 
 void AppDelegate::togglePanel() {
@@ -126,6 +127,9 @@ void AppDelegate::togglePanel() {
         popover_->performClose();
         return;
     }
+    // The click on the item is what just closed the panel: leave it closed.
+    if (popover_->justClosedByOutsideClick())
+        return;
     refresh();
     sizePanel();
     popover_->showAt(button->clickPoint());

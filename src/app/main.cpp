@@ -21,11 +21,35 @@ void installMessageFilter() {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
+// A native Wayland client cannot say where its windows go, so the panel could
+// not open at the tray. Where Xwayland runs it can: use it, unless the user
+// chose a platform or the desktop is one whose bars report clicks relative to
+// themselves (the wlroots family), where a centred floating panel serves best.
+// Returns whether the choice was made here, so it is not passed on to the
+// programs Quillmark starts.
+bool preferXwaylandForPanel() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY"))
+        return false;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!wayland)
+        return false;
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower();
+    for (const auto* wlroots : {"sway", "hyprland", "river", "wayfire", "labwc", "niri"})
+        if (desktop.contains(QLatin1String(wlroots)))
+            return false;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     installMessageFilter();
+    const bool choseXwayland = preferXwaylandForPanel();
     QApplication app(argc, argv);
+    if (choseXwayland)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
     // An accessory: no window of its own, so closing the panel must not quit.

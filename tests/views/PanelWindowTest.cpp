@@ -39,7 +39,12 @@ TEST(PanelWindow, OpensBelowTheClickAndStaysOnTheScreen) {
          {360, 30, 280, 400}},
         {"above an item at the bottom", QPoint(500, 590), screen, size, {360, 186, 280, 400}},
         {"taller than the screen", QPoint(500, 15), screen, QSize(280, 700), {360, 0, 280, 700}},
-        {"no click reported", std::nullopt, screen, size, {736, 8, 280, 400}},
+        {"no click reported: centred", std::nullopt, screen, size, {372, 100, 280, 400}},
+        {"centred in the work area",
+         std::nullopt,
+         QRect(0, 30, 1024, 570),
+         size,
+         {372, 115, 280, 400}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PanelWindow::placement(c.size, c.anchor, c.available), c.placed) << c.what;
@@ -66,7 +71,44 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_FALSE(panel.isShown());
 
+    // The click that closed it may be on the item: that one must not reopen it.
+    EXPECT_TRUE(panel.justClosedByOutsideClick());
+
     panel.showAt(QPoint(300, 10));
+    EXPECT_FALSE(panel.justClosedByOutsideClick());
     panel.performClose();
     EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(panel.justClosedByOutsideClick());
+}
+
+TEST(PanelWindow, EscapeClosesItInBothKinds) {
+    for (const auto kind : {PanelWindow::Kind::popup, PanelWindow::Kind::floating}) {
+        PanelWindow panel(kind);
+        auto* content = new QWidget;
+        content->setFocusPolicy(Qt::StrongFocus);
+        panel.setContentView(content);
+        panel.setContentSize(QSize(280, 300));
+        panel.showAt(std::nullopt);
+        ASSERT_TRUE(panel.isShown());
+        QTest::keyClick(content, Qt::Key_Escape);
+        EXPECT_FALSE(panel.isShown()) << static_cast<int>(kind);
+    }
+}
+
+TEST(PanelWindow, FloatsAtAFixedSizeWhereWindowsCannotPlaceThemselves) {
+    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("xcb")), PanelWindow::Kind::popup);
+    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("offscreen")), PanelWindow::Kind::popup);
+    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("wayland")), PanelWindow::Kind::floating);
+    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("wayland-egl")),
+              PanelWindow::Kind::floating);
+
+    PanelWindow panel(PanelWindow::Kind::floating);
+    EXPECT_FALSE(panel.windowFlags().testFlag(Qt::Popup));
+    panel.setContentView(new QWidget);
+    panel.setContentSize(QSize(280, 300));
+    // Minimum and maximum alike: tiling compositors float such a window.
+    EXPECT_EQ(panel.minimumSize(), QSize(280, 300));
+    EXPECT_EQ(panel.maximumSize(), QSize(280, 300));
+    panel.setContentSize(QSize(280, 340));
+    EXPECT_EQ(panel.maximumSize(), QSize(280, 340));
 }

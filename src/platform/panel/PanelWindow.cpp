@@ -1,6 +1,7 @@
 #include "PanelWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -9,16 +10,30 @@
 namespace qm {
 namespace {
 
-constexpr int gap = 4;    // between the click point and the panel
-constexpr int margin = 8; // from the screen edges when no click was reported
+constexpr int gap = 4; // between the click point and the panel
+// How long a close caused by a click elsewhere still swallows a click on the item.
+constexpr qint64 outsideClickWindowMs = 400;
+
+Qt::WindowFlags flagsFor(PanelWindow::Kind kind) {
+    if (kind == PanelWindow::Kind::popup)
+        return Qt::Popup | Qt::FramelessWindowHint;
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
 
 } // namespace
 
-PanelWindow::PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+PanelWindow::PanelWindow() : PanelWindow(kindForPlatform(QGuiApplication::platformName())) {}
+
+PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(kind) {
+    setWindowTitle(QStringLiteral("Quillmark"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The size comes from setContentSize alone.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+PanelWindow::Kind PanelWindow::kindForPlatform(const QString& platformName) {
+    return platformName.startsWith(QLatin1String("wayland")) ? Kind::floating : Kind::popup;
 }
 
 void PanelWindow::setContentView(QWidget* content) {
@@ -29,6 +44,11 @@ void PanelWindow::setContentView(QWidget* content) {
 }
 
 void PanelWindow::setContentSize(QSize size) {
+    if (kind_ == Kind::floating) {
+        // A fixed size is what makes tiling compositors float the window.
+        setFixedSize(size);
+        return;
+    }
     if (isVisible())
         setGeometry(placement(size, anchor_, availableGeometry()));
     else
@@ -37,14 +57,46 @@ void PanelWindow::setContentSize(QSize size) {
 
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     anchor_ = anchor;
-    setGeometry(placement(size(), anchor_, availableGeometry()));
+    closedFromOutside_.invalidate();
+    if (kind_ == Kind::popup)
+        setGeometry(placement(size(), anchor_, availableGeometry()));
     show();
     raise();
     activateWindow();
 }
 
 void PanelWindow::performClose() {
+    closing_ = true;
     close();
+    closing_ = false;
+}
+
+bool PanelWindow::justClosedByOutsideClick() const {
+    return closedFromOutside_.isValid() && !closedFromOutside_.hasExpired(outsideClickWindowMs);
+}
+
+bool PanelWindow::event(QEvent* event) {
+    // Another window took the focus: under Xwayland and on Wayland the popup's
+    // grab never sees clicks on other clients.
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QWidget::event(event);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // Every close but the owner's own and Escape comes from the user turning
+    // elsewhere: a click outside the popup, or another window taking focus.
+    if (!closing_)
+        closedFromOutside_.start();
+    QWidget::closeEvent(event);
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        performClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QRect PanelWindow::availableGeometry() const {
@@ -66,8 +118,9 @@ QRect PanelWindow::placement(QSize size, std::optional<QPoint> anchor, const QRe
         if (y + h > available.bottom() + 1 && anchor->y() - gap - h >= available.top())
             y = anchor->y() - gap - h;
     } else {
-        x = available.right() + 1 - margin - w;
-        y = available.top() + margin;
+        // Nothing tells where the item is: the middle of the screen is never far from it.
+        x = available.left() + (available.width() - w) / 2;
+        y = available.top() + (available.height() - h) / 2;
     }
     x = std::max(available.left(), std::min(x, available.right() + 1 - w));
     y = std::max(available.top(), std::min(y, available.bottom() + 1 - h));

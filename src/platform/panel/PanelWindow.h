@@ -1,17 +1,29 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <optional>
 
 namespace qm {
 
-// The panel under the tray item: a borderless popup that closes on a click
-// outside it. A click on the item while it is open lands in the popup's grab,
-// so it only closes the panel.
+// The panel under the tray item. Where windows can place themselves (X11,
+// also through Xwayland) it is a borderless popup opened at the item that a
+// click outside closes; a click on the item while it is open lands in the
+// popup's grab, so it only closes the panel. A native Wayland client cannot
+// choose where a window goes, so there it is a small window of fixed size
+// that the compositor floats and centres, closed when it loses focus.
 class PanelWindow final : public QWidget {
     Q_OBJECT
 public:
+    enum class Kind { popup, floating };
+
+    // The kind that suits the running platform.
     PanelWindow();
+    explicit PanelWindow(Kind kind);
+
+    static Kind kindForPlatform(const QString& platformName);
+
+    Kind kind() const { return kind_; }
 
     // Takes ownership of the content.
     void setContentView(QWidget* content);
@@ -19,22 +31,33 @@ public:
 
     bool isShown() const { return isVisible(); }
     void setContentSize(QSize size);
-    // Opens below the point where the item was clicked (near the top right of the
-    // screen when no click was reported) and takes the keyboard.
+    // Opens next to the point where the item was clicked, centred on the screen
+    // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
     void performClose();
+
+    // True for a moment after the panel closed because the user turned to
+    // something else: the click that did it may be on the item itself, and
+    // must not open the panel again.
+    bool justClosedByOutsideClick() const;
 
     // Where a panel of `size` goes for a click at `anchor`, kept inside `available`.
     static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available);
 
 protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QRect availableGeometry() const;
 
+    Kind kind_;
     QWidget* content_ = nullptr;
     std::optional<QPoint> anchor_;
+    QElapsedTimer closedFromOutside_;
+    bool closing_ = false;
 };
 
 } // namespace qm
