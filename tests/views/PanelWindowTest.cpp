@@ -82,7 +82,8 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
 }
 
 TEST(PanelWindow, EscapeClosesItInBothKinds) {
-    for (const auto kind : {PanelWindow::Kind::popup, PanelWindow::Kind::floating}) {
+    for (const auto kind :
+         {PanelWindow::Kind::popup, PanelWindow::Kind::anchored, PanelWindow::Kind::floating}) {
         PanelWindow panel(kind);
         auto* content = new QWidget;
         content->setFocusPolicy(Qt::StrongFocus);
@@ -95,13 +96,27 @@ TEST(PanelWindow, EscapeClosesItInBothKinds) {
     }
 }
 
-TEST(PanelWindow, FloatsAtAFixedSizeWhereWindowsCannotPlaceThemselves) {
-    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("xcb")), PanelWindow::Kind::popup);
-    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("offscreen")), PanelWindow::Kind::popup);
-    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("wayland")), PanelWindow::Kind::floating);
-    EXPECT_EQ(PanelWindow::kindForPlatform(QStringLiteral("wayland-egl")),
-              PanelWindow::Kind::floating);
+TEST(PanelWindow, TakesTheFormTheDisplayAllows) {
+    using Kind = PanelWindow::Kind;
+    const struct {
+        const char* platform;
+        bool waylandSession;
+        Kind kind;
+    } cases[] = {
+        {"xcb", false, Kind::popup},           {"offscreen", false, Kind::popup},
+        {"xcb", true, Kind::anchored},         {"wayland", true, Kind::floating},
+        {"wayland-egl", true, Kind::floating}, {"offscreen", true, Kind::popup},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelWindow::kindForPlatform(QString::fromLatin1(c.platform), c.waylandSession),
+                  c.kind)
+            << c.platform << " " << c.waylandSession;
 
+    // Managed by the compositor, not a grab: it must be able to take the focus.
+    EXPECT_EQ(PanelWindow(Kind::anchored).windowType(), Qt::Tool);
+}
+
+TEST(PanelWindow, FloatsAtAFixedSizeWhereWindowsCannotPlaceThemselves) {
     PanelWindow panel(PanelWindow::Kind::floating);
     EXPECT_FALSE(panel.windowFlags().testFlag(Qt::Popup));
     panel.setContentView(new QWidget);

@@ -15,14 +15,26 @@ constexpr int gap = 4; // between the click point and the panel
 constexpr qint64 outsideClickWindowMs = 400;
 
 Qt::WindowFlags flagsFor(PanelWindow::Kind kind) {
-    if (kind == PanelWindow::Kind::popup)
+    switch (kind) {
+    case PanelWindow::Kind::popup:
         return Qt::Popup | Qt::FramelessWindowHint;
+    case PanelWindow::Kind::anchored:
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    case PanelWindow::Kind::floating:
+        break;
+    }
     return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+bool isWaylandSession() {
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
-PanelWindow::PanelWindow() : PanelWindow(kindForPlatform(QGuiApplication::platformName())) {}
+PanelWindow::PanelWindow()
+    : PanelWindow(kindForPlatform(QGuiApplication::platformName(), isWaylandSession())) {}
 
 PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(kind) {
     setWindowTitle(QStringLiteral("Quillmark"));
@@ -32,8 +44,12 @@ PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(ki
     layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
-PanelWindow::Kind PanelWindow::kindForPlatform(const QString& platformName) {
-    return platformName.startsWith(QLatin1String("wayland")) ? Kind::floating : Kind::popup;
+PanelWindow::Kind PanelWindow::kindForPlatform(const QString& platformName, bool waylandSession) {
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return Kind::floating;
+    if (waylandSession && platformName == QLatin1String("xcb"))
+        return Kind::anchored;
+    return Kind::popup;
 }
 
 void PanelWindow::setContentView(QWidget* content) {
@@ -58,7 +74,7 @@ void PanelWindow::setContentSize(QSize size) {
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     anchor_ = anchor;
     closedFromOutside_.invalidate();
-    if (kind_ == Kind::popup)
+    if (kind_ != Kind::floating)
         setGeometry(placement(size(), anchor_, availableGeometry()));
     show();
     raise();

@@ -6,22 +6,27 @@
 
 namespace qm {
 
-// The panel under the tray item. Where windows can place themselves (X11,
-// also through Xwayland) it is a borderless popup opened at the item that a
-// click outside closes; a click on the item while it is open lands in the
-// popup's grab, so it only closes the panel. A native Wayland client cannot
-// choose where a window goes, so there it is a small window of fixed size
-// that the compositor floats and centres, closed when it loses focus.
+// The panel under the tray item, in the form the display lets it take:
+// - popup (X11): a borderless popup opened at the item; a click outside closes
+//   it, and a click on the item while it is open lands in the popup's grab.
+// - anchored (Xwayland): the compositor keeps its input from X11 grabs, so a
+//   borderless window the compositor manages, placed at the item, that takes
+//   the focus and closes when it loses it.
+// - floating (native Wayland): a client cannot choose where a window goes, so
+//   a small window of fixed size that the compositor floats and centres,
+//   closed when it loses the focus.
 class PanelWindow final : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { popup, floating };
+    enum class Kind { popup, anchored, floating };
 
     // The kind that suits the running platform.
     PanelWindow();
     explicit PanelWindow(Kind kind);
 
-    static Kind kindForPlatform(const QString& platformName);
+    // `waylandSession`: the desktop is a Wayland compositor (an xcb platform then runs on
+    // Xwayland).
+    static Kind kindForPlatform(const QString& platformName, bool waylandSession);
 
     Kind kind() const { return kind_; }
 
