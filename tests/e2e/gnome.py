@@ -424,7 +424,7 @@ class GnomeDesktop:
 
     def click(self, x, y, count=1):
         if self.mode == "x11":
-            self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+            self.x("xdotool", "mousemove", str(x), str(y))
             self.x("xdotool", "click", "--repeat", str(count), "--delay", "80", "1")
         else:
             self._input.move(x, y)
@@ -435,7 +435,7 @@ class GnomeDesktop:
 
     def move(self, x, y):
         if self.mode == "x11":
-            self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+            self.x("xdotool", "mousemove", str(x), str(y))
         else:
             self._input.move(x, y)
 
