@@ -97,7 +97,11 @@ class GnomeTray:
     def wait_panel(self, app, shown=True, timeout=10):
         where = " as an X11 window on Xwayland" if self.MODE == "wayland" else ""
         if shown:
-            return wait_for(f"the panel to open{where}", lambda: self.panel(app), timeout=timeout, interval=0.1)
+            try:
+                return wait_for(f"the panel to open{where}", lambda: self.panel(app), timeout=timeout, interval=0.1)
+            except AssertionError:
+                self.desktop.screenshot(f"no-panel-{self._testMethodName[5:]}")
+                raise
         return wait_for("the panel to close", lambda: self.panel(app) is None, timeout=timeout, interval=0.1)
 
     def assertNextToItem(self, panel, box):
