@@ -10,7 +10,8 @@ run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 qt6-qpa-plugins ca-certifica
           fonts-dejavu-core)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
            imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
-           python3-gi gir1.2-glib-2.0)
+           python3-gi gir1.2-glib-2.0
+           gnome-shell gnome-shell-extension-appindicator xwayland)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

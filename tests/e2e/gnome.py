@@ -1,0 +1,570 @@
+"""GNOME Shell 43 with the AppIndicator extension as the tray host, headless,
+on X11 (Xvfb) or on Wayland (mutter's headless backend, programs on Xwayland).
+
+GnomeDesktop starts its own system and session buses, settings, the shell and
+the program in a throwaway HOME, gives real pointer and key input (xdotool on
+X11, mutter's RemoteDesktop API on Wayland), takes screenshots and ends every
+process it caused (the shell's Xwayland, bus-activated services) by its PID.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from desktop import ITEM_INTERFACE, TZ, WATCHER, _alive, _descendants, gvariant_strings, wait_for  # noqa: E402
+
+EXTENSION = "ubuntu-appindicators@ubuntu.com"
+SCREEN = (1280, 800)
+# The shell can take a while to come up on a loaded 2-core machine.
+STARTUP_TIMEOUT = 60
+
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+"""
+
+SETTINGS = [
+    ("org.gnome.shell", "disable-user-extensions", "false"),
+    ("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']"),
+    ("org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"),
+    ("org.gnome.desktop.interface", "enable-hot-corners", "false"),
+    ("org.gnome.desktop.notifications", "show-banners", "false"),
+]
+
+BTN_LEFT = 0x110
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Down": 0xFF54}
+
+
+def _free_display(first=80):
+    """The first X display number from `first` up with neither a lock nor a socket."""
+    for number in range(first, first + 100):
+        if not Path(f"/tmp/.X{number}-lock").exists() and not Path(f"/tmp/.X11-unix/X{number}").exists():
+            return number
+    raise RuntimeError("no free X display number")
+
+
+def _cmdline(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
+    except OSError:
+        return []
+
+
+class GnomeDesktop:
+    def __init__(self, mode="x11", tz=TZ, artifacts=None):
+        if mode not in ("x11", "wayland"):
+            raise ValueError(f"unknown mode {mode!r}")
+        self.mode = mode
+        self.tz = tz
+        self.artifacts = Path(artifacts or os.environ.get("QUILLMARK_ARTIFACTS", "artifacts"))
+        self.procs = []
+        self.shell = None
+        self.bus = None
+        self.display = None
+        self._input = None
+
+    # -- life cycle ---------------------------------------------------------
+
+    def __enter__(self):
+        self.home = Path(tempfile.mkdtemp(prefix="quillmark-gnome-"))
+        self.runtime = self.home / "run"
+        self.runtime.mkdir(mode=0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("DBUS_", "XDG_", "WAYLAND_", "QT_", "GDK_"))
+                    and k not in ("DISPLAY", "XAUTHORITY")}
+        self.env.update(
+            HOME=str(self.home),
+            XDG_CONFIG_HOME=str(self.home / ".config"),
+            XDG_CACHE_HOME=str(self.home / ".cache"),
+            XDG_DATA_HOME=str(self.home / ".local/share"),
+            XDG_RUNTIME_DIR=str(self.runtime),
+            XDG_CURRENT_DESKTOP="GNOME",
+            XDG_SESSION_DESKTOP="gnome",
+            XDG_SESSION_TYPE=self.mode,
+            NO_AT_BRIDGE="1",
+            GTK_A11Y="none",
+            TZ=self.tz,
+            LANG="en_US.UTF-8",
+            LC_ALL="en_US.UTF-8",
+        )
+        try:
+            self._start_buses()
+            for schema, key, value in SETTINGS:
+                self.gsettings(schema, key, value)
+            if self.mode == "x11":
+                self._start_x11_shell()
+            else:
+                self._start_wayland_shell()
+            self._wait_until_ready()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.bus is not None:
+            self.bus.close_sync(None)
+            self.bus = None
+        # The program first, the shell (which ends its Xwayland), then whatever
+        # the buses started for this HOME, then the buses themselves.
+        for proc in reversed(self.procs):
+            if proc is not self.shell and proc not in self._bus_procs():
+                self._end(proc.pid)
+        if self.shell is not None:
+            children = _descendants(self.shell.pid)
+            self._end(self.shell.pid)
+            for pid in children:
+                self._end(pid)
+        for _ in range(3):
+            for pid in self._pids_in_home():
+                if pid not in [p.pid for p in self._bus_procs()]:
+                    self._end(pid)
+        for proc in self._bus_procs():
+            self._end(proc.pid)
+        for pid in self._pids_in_home():
+            self._end(pid)
+        for proc in self.procs:
+            try:
+                proc.communicate(timeout=5)
+            except (subprocess.TimeoutExpired, ValueError):
+                pass
+        self.procs = []
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def _bus_procs(self):
+        return [p for p in self.procs if getattr(p, "is_bus", False)]
+
+    def _end(self, pid):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and _alive(pid):
+            time.sleep(0.02)
+        if _alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def _pids_in_home(self):
+        marker = f"HOME={self.home}".encode() + b"\0"
+        pids = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit() or int(entry.name) == os.getpid():
+                continue
+            try:
+                environ = b"\0" + (entry / "environ").read_bytes() + b"\0"
+            except OSError:
+                continue
+            if b"\0" + marker in environ and _alive(int(entry.name)):
+                pids.append(int(entry.name))
+        return pids
+
+    def _spawn(self, args, env=None, **kwargs):
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        proc = subprocess.Popen(args, env=env or self.env, stdin=subprocess.DEVNULL, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def _spawn_bus(self, args):
+        read_fd, write_fd = os.pipe()
+        proc = self._spawn([*args, "--nofork", f"--print-address={write_fd}"], pass_fds=(write_fd,))
+        proc.is_bus = True
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise RuntimeError(f"{args[0]} did not start")
+        return address
+
+    def _start_buses(self):
+        config = self.home / "system-bus.conf"
+        config.write_text(SYSTEM_BUS_CONFIG.format(socket=self.runtime / "system_bus_socket"))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._spawn_bus(["dbus-daemon", f"--config-file={config}"])
+        # Bus-activated services inherit this environment: HOME marks them as ours.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._spawn_bus(
+            ["dbus-daemon", "--session", f"--address=unix:path={self.runtime / 'bus'}"])
+        # Every call a host makes on the item or its menu, for tests to read.
+        self._calls = self.home / "item-calls.log"
+        self._spawn(["dbus-monitor", "--address", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                     f"type='method_call',interface='{ITEM_INTERFACE}'",
+                     "type='method_call',interface='com.canonical.dbusmenu',member='Event'"],
+                    stdout=open(self._calls, "w"))
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+    def gsettings(self, schema, key, value):
+        subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True, timeout=20,
+                       capture_output=True)
+
+    def _start_x11_shell(self):
+        number = _free_display()
+        for number in range(number, number + 20):
+            read_fd, write_fd = os.pipe()
+            xvfb = self._spawn(["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
+                                f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"], pass_fds=(write_fd,))
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                started = pipe.readline().strip()
+            if started:
+                break
+            xvfb.wait(timeout=10)
+        else:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{started}"
+        self.env["DISPLAY"] = self.display
+        self.shell = self._spawn(["gnome-shell", "--x11", "--replace", "--sm-disable"],
+                                 stderr=self._log("gnome-shell"))
+
+    def _start_wayland_shell(self):
+        self.env["WAYLAND_DISPLAY"] = f"quillmark-{os.getpid()}"
+        self.shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--sm-disable",
+                                  f"--virtual-monitor={SCREEN[0]}x{SCREEN[1]}",
+                                  f"--wayland-display={self.env['WAYLAND_DISPLAY']}"],
+                                 stderr=self._log("gnome-shell"))
+
+    def _log(self, name):
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self._shell_log = self.artifacts / f"gnome-{self.mode}-{name}.log"
+        return open(self._shell_log, "w")
+
+    def _xwayland(self):
+        """(display, authority file) of the shell's Xwayland, or None. Mutter
+        holds two displays' locks itself, the public one first, and starts
+        Xwayland when the first client comes."""
+        numbers = []
+        for lock in Path("/tmp").glob(".X*-lock"):
+            try:
+                if int(lock.read_text().strip()) == self.shell.pid:
+                    numbers.append(int(lock.name[2:-5]))
+            except (OSError, ValueError):
+                continue
+        auth = sorted(self.runtime.glob(".mutter-Xwaylandauth.*"))
+        if not numbers or not auth:
+            return None
+        return f":{min(numbers)}", str(auth[0])
+
+    def _wait_until_ready(self):
+        def shell_up():
+            if self.shell.poll() is not None:
+                raise RuntimeError(f"gnome-shell ended with status {self.shell.returncode}")
+            return self.has_owner("org.gnome.Shell")
+        wait_for("GNOME Shell on the bus", shell_up, timeout=STARTUP_TIMEOUT, interval=0.2)
+        # Printed when the startup animation has ended and the shell draws the desktop.
+        wait_for("GNOME Shell to finish starting", lambda: shell_up() and "GNOME Shell started" in
+                 self._shell_log.read_text(errors="replace"), timeout=STARTUP_TIMEOUT, interval=0.2)
+        if self.mode == "wayland":
+            found = wait_for("the shell's Xwayland", self._xwayland, timeout=STARTUP_TIMEOUT, interval=0.2)
+            self.display, auth = found
+            self.env["DISPLAY"] = self.display
+            if auth:
+                self.env["XAUTHORITY"] = auth
+            wait_for("Xwayland to answer", lambda: subprocess.run(
+                ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=20).returncode == 0,
+                timeout=STARTUP_TIMEOUT, interval=0.2)
+            self._input = RemoteInput(self.bus)
+        wait_for("the extension's StatusNotifierWatcher", lambda: self.has_owner(WATCHER),
+                 timeout=STARTUP_TIMEOUT, interval=0.2)
+        # The shell starts in the overview; a user leaves it with Escape.
+        deadline = time.monotonic() + STARTUP_TIMEOUT
+        while self.overview_active():
+            if time.monotonic() > deadline:
+                raise AssertionError("the shell stayed in the overview")
+            self.key("Escape")
+            try:
+                wait_for("the overview to close", lambda: not self.overview_active(), timeout=3, interval=0.1)
+            except AssertionError:
+                pass
+        subprocess.run(["dbus-update-activation-environment", "--all"], env=self.env, timeout=10,
+                       capture_output=True)
+
+    # -- the bus ------------------------------------------------------------
+
+    def call(self, dest, path, interface, method, args=None, reply_type=None, timeout_ms=10000):
+        reply = self.bus.call_sync(dest, path, interface, method, args,
+                                   GLib.VariantType(reply_type) if reply_type else None,
+                                   Gio.DBusCallFlags.NONE, timeout_ms, None)
+        return reply.unpack() if reply is not None else None
+
+    def try_call(self, *args, **kwargs):
+        try:
+            return self.call(*args, **kwargs)
+        except GLib.Error:
+            return None
+
+    def has_owner(self, name):
+        reply = self.try_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")
+        return bool(reply and reply[0])
+
+    def get_property(self, dest, path, interface, name):
+        reply = self.try_call(dest, path, "org.freedesktop.DBus.Properties", "Get",
+                              GLib.Variant("(ss)", (interface, name)), "(v)")
+        return reply[0] if reply else None
+
+    def overview_active(self):
+        return bool(self.get_property("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "OverviewActive"))
+
+    def registered_items(self):
+        return self.get_property(WATCHER, "/StatusNotifierWatcher", WATCHER, "RegisteredStatusNotifierItems") or []
+
+    def item_of(self, pid):
+        """The (service, path) the watcher lists for the process, or None."""
+        for entry in self.registered_items():
+            service, _, path = entry.partition("/")
+            path = "/" + path if path else "/StatusNotifierItem"
+            owner = self.try_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetConnectionUnixProcessID", GLib.Variant("(s)", (service,)), "(u)")
+            if owner and owner[0] == pid:
+                return service, path
+        return None
+
+    def wait_for_item(self, proc, timeout=15):
+        return wait_for(f"process {proc.pid} to register its tray item", lambda: self.item_of(proc.pid), timeout)
+
+    def item_property(self, item, name):
+        return self.get_property(*item, ITEM_INTERFACE, name)
+
+    def label(self, item):
+        return self.item_property(item, "XAyatanaLabel")
+
+    def menu_layout(self, item):
+        """The item's menu as [(id, properties, children)], read with GetLayout, or None."""
+        path = self.item_property(item, "Menu")
+        if not path:
+            return None
+        reply = self.try_call(item[0], path, "com.canonical.dbusmenu", "GetLayout",
+                              GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+        if reply is None:
+            return None
+
+        def entries(children):
+            return [(node[0], node[1], entries(node[2])) for node in children]
+        return entries(reply[1][2])
+
+    def item_calls(self):
+        """The names of the methods hosts have called on items and menus so far,
+        in order, e.g. ["Activate", "Event:clicked"]."""
+        calls = []
+        for line in self._calls.read_text(errors="replace").splitlines():
+            found = re.search(r"^method call .* member=(\w+)$", line)
+            if found:
+                calls.append(found.group(1))
+            elif calls and calls[-1] == "Event" and line.strip().startswith('string "'):
+                calls[-1] = "Event:" + line.strip()[8:-1]
+        return calls
+
+    # -- the program --------------------------------------------------------
+
+    def write_start_date(self, seconds):
+        prefs = self.home / ".config/quillmark/preferences.json"
+        prefs.parent.mkdir(parents=True, exist_ok=True)
+        prefs.write_text('{"startDate": {"date": %r}}' % float(seconds))
+
+    def clear_start_date(self):
+        (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
+        shutil.rmtree(self.home / ".config/autostart", ignore_errors=True)
+
+    def start_app(self, binary):
+        env = dict(self.env)
+        # The program picks its platform plugin itself, as it does in a user's session.
+        return self._spawn([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def stop_app(self, proc):
+        self._end(proc.pid)
+        out, err = proc.communicate(timeout=5)
+        self.procs.remove(proc)
+        return out.decode(errors="replace") + err.decode(errors="replace")
+
+    # -- X11 windows (Xvfb, or the shell's Xwayland) ------------------------
+
+    def x(self, *args):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10).stdout
+
+    def windows_of(self, proc):
+        """[(x, y, width, height)] of the process's viewable X11 windows."""
+        found = []
+        for window in self.x("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)).split():
+            info = self.x("xwininfo", "-id", window)
+            values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info)}
+            if "Map State: IsViewable" in info and len(values) == 4:
+                found.append((values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                              values["Width"], values["Height"]))
+        return found
+
+    # -- input --------------------------------------------------------------
+
+    def click(self, x, y, count=1):
+        if self.mode == "x11":
+            self.x("xdotool", "mousemove", str(x), str(y))
+            self.x("xdotool", "click", "--repeat", str(count), "--delay", "80", "1")
+        else:
+            self._input.move(x, y)
+            for i in range(count):
+                if i:
+                    time.sleep(0.08)  # the gap between the two presses of a double click
+                self._input.button(BTN_LEFT)
+
+    def move(self, x, y):
+        if self.mode == "x11":
+            self.x("xdotool", "mousemove", str(x), str(y))
+        else:
+            self._input.move(x, y)
+
+    def key(self, name):
+        if self.mode == "x11":
+            self.x("xdotool", "key", name)
+        else:
+            self._input.key(KEYSYMS[name])
+
+    # -- the screen ---------------------------------------------------------
+
+    def screenshot(self, name):
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        path = self.artifacts / f"gnome-{self.mode}-{name}.png"
+        path.unlink(missing_ok=True)
+        if self.mode == "x11":
+            subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=20,
+                           capture_output=True)
+        else:
+            # The shell answers only callers that own one of a few names.
+            self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                      GLib.Variant("(su)", ("org.gnome.Screenshot", 4)), "(u)")
+            ok, _ = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                              "org.gnome.Shell.Screenshot", "Screenshot",
+                              GLib.Variant("(bbs)", (False, False, str(path))), "(bs)", timeout_ms=20000)
+            if not ok:
+                raise RuntimeError("the shell took no screenshot")
+        return path
+
+
+class RemoteInput:
+    """Pointer and keyboard through mutter's RemoteDesktop API. The session
+    lives as long as the connection that made it."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.session = self._call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                  "org.gnome.Mutter.RemoteDesktop", "CreateSession", None, "(o)")[0]
+        self._session_call("Start")
+
+    def _call(self, dest, path, interface, method, args, reply_type=None):
+        reply = self.bus.call_sync(dest, path, interface, method, args,
+                                   GLib.VariantType(reply_type) if reply_type else None,
+                                   Gio.DBusCallFlags.NONE, 10000, None)
+        return reply.unpack() if reply is not None else None
+
+    def _session_call(self, method, args=None):
+        return self._call("org.gnome.Mutter.RemoteDesktop", self.session,
+                          "org.gnome.Mutter.RemoteDesktop.Session", method, args)
+
+    def move(self, x, y):
+        # Without a screen-cast stream there is no absolute motion: go to the
+        # top-left corner (motion is clamped to the screen), then move from there.
+        self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, -10000.0)))
+        self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(x), float(y))))
+
+    def button(self, code):
+        self._session_call("NotifyPointerButton", GLib.Variant("(ib)", (code, True)))
+        self._session_call("NotifyPointerButton", GLib.Variant("(ib)", (code, False)))
+
+    def key(self, keysym):
+        self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
+        self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
+
+
+class Image:
+    """A screenshot's pixels, read through ImageMagick."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        data = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], check=True, capture_output=True,
+                              timeout=20).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.data = data[header.end():]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def brightness(self, x, y):
+        r, g, b = self.pixel(x, y)
+        return (r * 299 + g * 587 + b * 114) // 1000
+
+    def crop(self, box, path):
+        x0, y0, x1, y1 = box
+        subprocess.run(["convert", str(self.path), "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", str(path)],
+                       check=True, capture_output=True, timeout=20)
+        return path
+
+    def bar_height(self):
+        """Rows from the top that the shell's bar covers: until the colour of an
+        empty stretch of it changes."""
+        x = self.width // 4
+        top = self.pixel(x, 0)
+        for y in range(1, self.height // 4):
+            if sum(abs(a - b) for a, b in zip(self.pixel(x, y), top)) > 30:
+                return y
+        raise AssertionError("no top bar in the screenshot")
+
+    def changed(self, other, box, threshold=60):
+        """(bounding box, count) of the pixels in box that differ from other's."""
+        x0, y0, x1, y1 = box
+        found, count = None, 0
+        for y in range(max(y0, 0), min(y1, self.height)):
+            for x in range(max(x0, 0), min(x1, self.width)):
+                if sum(abs(a - b) for a, b in zip(self.pixel(x, y), other.pixel(x, y))) > threshold:
+                    count += 1
+                    found = (x, y, x + 1, y + 1) if found is None else (
+                        min(found[0], x), min(found[1], y), max(found[2], x + 1), max(found[3], y + 1))
+        return found, count
+
+    def bright_pixels(self, box, level=170):
+        x0, y0, x1, y1 = box
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.brightness(x, y) >= level)
+
+    def text_lines(self, box, level=150, min_height=6):
+        """[(top, bottom, middle x)] of the runs of rows in box that hold bright
+        pixels: lines of light text on a dark menu."""
+        x0, y0, x1, y1 = box
+        lines, start, xs = [], None, []
+        for y in range(y0, y1 + 1):
+            row = [x for x in range(x0, x1) if y < y1 and self.brightness(x, y) >= level]
+            if row and start is None:
+                start, xs = y, []
+            if row:
+                xs += row
+            elif start is not None:
+                if y - start >= min_height:
+                    lines.append((start, y, sorted(xs)[len(xs) // 2]))
+                start = None
+        return lines

@@ -1,0 +1,259 @@
+"""The real program in GNOME Shell 43's top bar (AppIndicator extension), with
+real clicks and screenshots, on X11 and on headless Wayland (the program on
+Xwayland). One shell per class; each test starts and ends the program.
+"""
+
+import math
+import sys
+import time
+import unittest
+from datetime import date, timedelta
+
+from desktop import APP, local_noon, wait_for
+from gnome import SCREEN, GnomeDesktop, Image
+
+PANEL_WIDTH = 280
+ICON_SIZE = 16  # the extension's icon size in the top bar
+# Items sit right of the clock and its notification indicator.
+ITEMS_FROM = SCREEN[0] * 6 // 10
+# What the item's menu shows, top to bottom, separators left out.
+MENU = ["12 days", "since …", "Change start date…", "Open at login", "Check for updates", "Quit Quillmark"]
+
+
+def menu_labels(layout):
+    """The labels of the visible, non-separator entries of a GetLayout reply."""
+    return [props.get("label", "").replace("_", "") for _, props, _ in layout or []
+            if props.get("visible", True) and props.get("type") != "separator"]
+
+
+def menu_matches(labels):
+    if len(labels) != len(MENU):
+        return False
+    return all(label.startswith("since ") if want == "since …" else label == want
+               for label, want in zip(labels, MENU))
+
+
+class GnomeTray:
+    MODE = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = GnomeDesktop(cls.MODE)
+        cls.desktop.__enter__()
+        cls.addClassCleanup(cls.desktop.close)
+        # The bar before any item: where the item appears is what changes.
+        cls.empty = Image(cls.desktop.screenshot("bar-empty"))
+        cls.bar = cls.empty.bar_height()
+
+    def setUp(self):
+        self.began = time.monotonic()
+
+    def tearDown(self):
+        print(f"\n{self.id()}: {time.monotonic() - self.began:.1f} s", file=sys.stderr)
+
+    # -- helpers ------------------------------------------------------------
+
+    def start(self, days_ago=12):
+        desktop = self.desktop
+        if days_ago is None:
+            desktop.clear_start_date()
+        else:
+            desktop.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+        app = desktop.start_app(APP)
+        self.addCleanup(self.stop, app)
+        return app, desktop.wait_for_item(app)
+
+    def stop(self, app):
+        if app in self.desktop.procs:
+            self.desktop.stop_app(app)
+        # Nothing of this test stays open for the next: no menu, no pointer on the bar.
+        self.desktop.key("Escape")
+        self.desktop.move(SCREEN[0] // 4, SCREEN[1] // 2)
+        wait_for("the item to leave the bar", lambda: self.item_box(wait=False) is None, timeout=10)
+
+    def item_box(self, wait=True):
+        """(x0, y0, x1, y1) of what the item draws in the bar, once it stays put."""
+        def changed():
+            shot = Image(self.desktop.screenshot("bar"))
+            box, _ = shot.changed(self.empty, (ITEMS_FROM, 0, SCREEN[0], self.bar))
+            return box, shot
+        if not wait:
+            return changed()[0]
+        last = [None]
+
+        def settled():
+            box, shot = changed()
+            stable = box is not None and box == last[0]
+            last[0] = box
+            return stable and (box, shot)
+        box, self.shot = wait_for("the item in the top bar", settled, timeout=15, interval=0.2)
+        return box
+
+    def panel(self, app):
+        """(x, y, width, height) of the program's open panel, or None."""
+        windows = self.desktop.windows_of(app)
+        return next((w for w in windows if w[2] == PANEL_WIDTH), windows[0] if windows else None)
+
+    def wait_panel(self, app, shown=True, timeout=10):
+        where = " as an X11 window on Xwayland" if self.MODE == "wayland" else ""
+        if shown:
+            try:
+                return wait_for(f"the panel to open{where}", lambda: self.panel(app), timeout=timeout, interval=0.1)
+            except AssertionError:
+                self.desktop.screenshot(f"no-panel-{self._testMethodName[5:]}")
+                raise
+        return wait_for("the panel to close", lambda: self.panel(app) is None, timeout=timeout, interval=0.1)
+
+    def assertNextToItem(self, panel, box):
+        x, y, width, height = panel
+        item_centre = (box[0] + box[2]) / 2
+        self.assertEqual(width, PANEL_WIDTH)
+        self.assertLessEqual(abs(x + width / 2 - item_centre), 300,
+                             f"panel at {panel}, item at {box}: not horizontally near the item")
+        self.assertTrue(self.bar - 2 <= y <= self.bar + 40,
+                        f"panel at {panel}: expected its top just below the top bar ({self.bar} px)")
+        self.assertTrue(0 <= x and x + width <= SCREEN[0] and y + height <= SCREEN[1],
+                        f"panel at {panel} is not on the screen")
+
+    def open_by_activate(self, app, x, y):
+        """Opens the panel with double clicks on the item; this test is about closing it."""
+        for _ in range(3):
+            self.desktop.click(x, y, count=2)
+            try:
+                return self.wait_panel(app, timeout=4)
+            except AssertionError:
+                pass
+        return self.wait_panel(app, timeout=1)
+
+    def calls_since(self, mark):
+        return self.desktop.item_calls()[mark:]
+
+    # -- tests --------------------------------------------------------------
+
+    def test_item_shows_the_count_in_the_dark_bar_with_a_light_symbol_beside_it(self):
+        desktop = self.desktop
+        app, item = self.start(12)
+        wait_for("the label 12 days", lambda: desktop.label(item) == "12 days", timeout=5)
+        box = self.item_box()
+        crop = (max(box[0] - 12, 0), 0, min(box[2] + 12, SCREEN[0]), self.bar)
+        self.shot.crop(crop, desktop.artifacts / f"gnome-{self.MODE}-bar-item.png")
+        self.assertGreaterEqual(box[2] - box[0], 30, f"the item draws only {box} in the bar")
+
+        # GNOME's bar is dark; what the item draws on it must be light, the icon too.
+        stretch = (SCREEN[0] // 4, 0, SCREEN[0] // 4 + 40, self.bar)
+        self.assertEqual(self.shot.bright_pixels(stretch, level=60), 0, "the top bar is not dark")
+        icon = (box[0], 0, box[0] + ICON_SIZE, self.bar)
+        self.assertGreaterEqual(self.shot.bright_pixels(icon), 8,
+                                f"the icon at {icon} has no light pixels on the dark bar")
+
+        # A symbol stays the same whatever the count; the title drawn again does not.
+        name, pixmaps = desktop.item_property(item, "IconName"), desktop.item_property(item, "IconPixmap")
+        self.stop(app)
+        app, item = self.start(400)
+        wait_for("the item's icon", lambda: desktop.item_property(item, "IconName")
+                 or desktop.item_property(item, "IconPixmap"), timeout=5)
+        other = desktop.item_property(item, "IconPixmap")
+        self.assertTrue(name or pixmaps, "the item has neither IconName nor IconPixmap")
+        self.assertTrue(
+            name or pixmaps == other,
+            "expected a symbol beside the label (IconName set, or an IconPixmap that does not follow the count);"
+            " IconName is empty and IconPixmap differs between 12 and 400 days: it is the title drawn again")
+
+    def test_a_single_click_opens_the_menu_and_change_start_date_opens_the_panel_under_the_item(self):
+        desktop = self.desktop
+        app, item = self.start(12)
+        wait_for("the label 12 days", lambda: desktop.label(item) == "12 days", timeout=5)
+        box = self.item_box()
+        x, y = (box[0] + box[2]) // 2, self.bar // 2
+
+        labels = menu_labels(desktop.menu_layout(item))
+        self.assertTrue(menu_matches(labels), f"the item's menu (GetLayout) holds {labels}, expected {MENU}")
+
+        for cycle in range(3):
+            with self.subTest(cycle=cycle):
+                before = Image(desktop.screenshot(f"before-menu-{cycle}"))
+                mark = len(desktop.item_calls())
+                desktop.click(x, y)
+                area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 320)
+
+                def menu_shown():
+                    if self.panel(app):
+                        self.fail("a single click opened the program's panel, expected the shell's menu"
+                                  f" (the host called {self.calls_since(mark)})")
+                    shot = Image(desktop.screenshot(f"menu-{cycle}"))
+                    found, count = shot.changed(before, area)
+                    return count > 3000 and (found, shot)
+                menu, shot = wait_for("the shell to show the item's menu", menu_shown, timeout=5, interval=0.2)
+
+                lines = shot.text_lines((menu[0] + 4, menu[1] + 4, menu[2] - 4, menu[3] - 4))
+                self.assertEqual(len(lines), len(MENU), f"the menu at {menu} shows {len(lines)} lines of text")
+                top, bottom, text_x = lines[MENU.index("Change start date…")]
+                desktop.click(text_x, (top + bottom) // 2)
+
+                panel = self.wait_panel(app)
+                self.assertIn("Event:clicked", self.calls_since(mark))
+                self.assertNextToItem(panel, box)
+                desktop.screenshot(f"panel-from-menu-{cycle}")
+                desktop.key("Escape")
+                self.wait_panel(app, shown=False)
+
+    def test_a_double_click_sends_activate_and_toggles_the_panel(self):
+        desktop = self.desktop
+        app, item = self.start(12)
+        box = self.item_box()
+        x, y = (box[0] + box[2]) // 2, self.bar // 2
+
+        mark = len(desktop.item_calls())
+        desktop.click(x, y, count=2)
+        wait_for("the host to send Activate", lambda: "Activate" in self.calls_since(mark), timeout=5)
+        panel = self.wait_panel(app)
+        desktop.screenshot("panel-from-double-click")
+        self.assertNextToItem(panel, box)
+
+        desktop.click(x, y, count=2)
+        self.wait_panel(app, shown=False)
+
+    def test_the_panel_closes_on_escape_and_on_a_click_on_the_desktop_in_the_dark_scheme(self):
+        desktop = self.desktop
+        desktop.gsettings("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
+        self.addCleanup(desktop.gsettings, "org.gnome.desktop.interface", "color-scheme", "default")
+        app, item = self.start(12)
+        box = self.item_box()
+        x, y = (box[0] + box[2]) // 2, self.bar // 2
+
+        for how in ("escape", "click-elsewhere"):
+            with self.subTest(closed_by=how):
+                panel = self.open_by_activate(app, x, y)
+                desktop.screenshot(f"panel-dark-before-{how}")
+                if how == "escape":
+                    desktop.key("Escape")
+                else:
+                    # The desktop's background, far from the panel.
+                    desktop.click(SCREEN[0] // 4, SCREEN[1] * 3 // 4)
+                self.wait_panel(app, shown=False)
+                self.assertIsNone(self.panel(app), f"the panel at {panel} stayed open")
+
+    def test_on_first_run_the_panel_opens_by_itself_next_to_the_item_or_centred(self):
+        app, item = self.start(None)
+        panel = self.wait_panel(app, timeout=10)
+        self.desktop.screenshot("first-run")
+        box = self.item_box()
+        x, y, width, height = panel
+        centre = (x + width / 2, y + height / 2)
+        centred = math.dist(centre, (SCREEN[0] / 2, SCREEN[1] / 2)) <= SCREEN[0] / 4
+        by_item = abs(centre[0] - (box[0] + box[2]) / 2) <= 300 and self.bar - 2 <= y <= self.bar + 12
+        self.assertTrue(centred or by_item,
+                        f"the first-run panel at {panel} is neither centred on the {SCREEN} screen"
+                        f" nor under the item at {box}")
+
+
+class GnomeX11(GnomeTray, unittest.TestCase):
+    MODE = "x11"
+
+
+class GnomeWayland(GnomeTray, unittest.TestCase):
+    MODE = "wayland"
+
+
+if __name__ == "__main__":
+    unittest.main()
