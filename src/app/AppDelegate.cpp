@@ -2,10 +2,10 @@
 
 #include "AutostartLoginItem.h"
 #include "Calendar.h"
+#include "CheckButton.h"
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
-#include "CheckButton.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateStatusView.h"
@@ -14,6 +14,13 @@
 #include <QCoreApplication>
 
 namespace qm {
+namespace {
+
+QString menuText(const char* text) {
+    return QCoreApplication::translate("StatusMenu", text);
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
@@ -37,15 +44,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
-    LoginItemService& loginItem =
-        services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
-    std::function<void()> quit = services_.quit;
-    if (!quit)
-        quit = [] { QCoreApplication::quit(); };
-    ViewServices views{services_.settings, services_.scheduler, loginItem, quit};
-    UrlOpener& opener = services_.opener ? *services_.opener : UrlOpener::system();
-    views.makeUpdateRow = [this, &opener](QWidget* parent) -> QWidget* {
-        return new UpdateStatusView({updater(), services_.scheduler, opener}, parent);
+    if (statusItem_)
+        statusItem_->setMenuWillOpen(weakly(&AppDelegate::updateMenu));
+    ViewServices views{services_.settings, services_.scheduler, loginItem(),
+                       weakly(&AppDelegate::quit)};
+    views.makeUpdateRow = [this](QWidget* parent) -> QWidget* {
+        return new UpdateStatusView({updater(), services_.scheduler, opener()}, parent);
     };
     views.makeCheckButton = [this](QWidget* parent) -> QWidget* {
         return new CheckButton({updater(), services_.scheduler}, parent);
@@ -102,10 +106,26 @@ void AppDelegate::refresh() {
             setTitle(*button, label);
     if (popover_->isShown())
         sizePanel();
+    updateMenu();
 }
 
 UpdateChecker& AppDelegate::updater() const {
     return services_.updater ? *services_.updater : UpdateChecker::shared();
+}
+
+LoginItemService& AppDelegate::loginItem() const {
+    return services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
+}
+
+UrlOpener& AppDelegate::opener() const {
+    return services_.opener ? *services_.opener : UrlOpener::system();
+}
+
+void AppDelegate::quit() {
+    if (services_.quit)
+        services_.quit();
+    else
+        QCoreApplication::quit();
 }
 
 void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
@@ -114,8 +134,9 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
         return;
     }
     // A small dot in the accent colour marks an offered update.
-    button.setAttributedTitle({TitleRun{label + QLatin1Char(' '), {}, {}},
-                               TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
+    button.setAttributedTitle(
+        {TitleRun{label + QLatin1Char(' '), {}, {}},
+         TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
 }
 
 void AppDelegate::togglePanel() {
@@ -129,6 +150,11 @@ void AppDelegate::togglePanel() {
     refresh();
     sizePanel();
     popover_->showAt(button->clickPoint());
+}
+
+void AppDelegate::openPanel() {
+    if (!popover_->isShown())
+        togglePanel();
 }
 
 PanelView& AppDelegate::hosting() {
@@ -156,6 +182,60 @@ void AppDelegate::scheduleMidnightRefresh() {
         return;
     midnightTimer_ = services_.scheduler.wallClockTimer(nextDay->addingTimeInterval(1.0),
                                                         weakly(&AppDelegate::refresh));
+}
+
+void AppDelegate::updateMenu() {
+    if (statusItem_)
+        statusItem_->setMenu(menu());
+}
+
+StatusMenu AppDelegate::menu() {
+    const Settings& settings = services_.settings;
+    const UpdateChecker::State& update = updater().state();
+    const QString title = settings.label();
+    StatusMenu menu{MenuEntry::text(QStringLiteral("title"),
+                                    update.offer() ? title + QStringLiteral(" \u25CF") : title)};
+    if (settings.startDate()) {
+        menu.push_back(MenuEntry::text(QStringLiteral("since"), settings.sinceText()));
+        menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
+    }
+    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    menu.push_back(MenuEntry::command(QStringLiteral("date"),
+                                      settings.startDate() ? menuText("Change start date\u2026")
+                                                           : menuText("Set start date\u2026"),
+                                      weakly(&AppDelegate::openPanel)));
+    menu.push_back(MenuEntry::toggle(QStringLiteral("login"), menuText("Open at login"),
+                                     loginItem().status() == LoginItemService::Status::enabled,
+                                     weakly(&AppDelegate::toggleLoginItem)));
+    menu.push_back(MenuEntry::command(
+        QStringLiteral("check"), menuText("Check for updates"),
+        [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->updater().check(true);
+        },
+        update.kind() != UpdateChecker::State::Case::checking));
+    if (update.offer())
+        menu.push_back(
+            MenuEntry::command(QStringLiteral("download"),
+                               menuText("Download version %1").arg(update.offer()->version),
+                               [weak = weak_from_this(), url = update.offer()->url] {
+                                   if (auto self = weak.lock())
+                                       self->opener().open(url);
+                               }));
+    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    menu.push_back(MenuEntry::command(QStringLiteral("quit"), menuText("Quit Quillmark"),
+                                      weakly(&AppDelegate::quit)));
+    return menu;
+}
+
+void AppDelegate::toggleLoginItem() {
+    LoginItemService& service = loginItem();
+    if (service.status() == LoginItemService::Status::enabled)
+        service.unregisterApp();
+    else
+        service.registerApp();
+    // Whatever came of it, the entry shows what the service now reports.
+    updateMenu();
 }
 
 } // namespace qm
