@@ -25,7 +25,7 @@ public:
 
     void setMenu(const StatusMenu& menu);
     void setMenuWillOpen(std::function<void()> handler) { willOpen_ = std::move(handler); }
-    const QMenu& menu() const { return menu_; }
+    QMenu& menu() { return menu_; }
 
 private:
     void updateIcon();
