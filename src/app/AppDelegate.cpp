@@ -14,13 +14,6 @@
 #include <QCoreApplication>
 
 namespace qm {
-namespace {
-
-QString menuText(const char* text) {
-    return QCoreApplication::translate("StatusMenu", text);
-}
-
-} // namespace
 
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
@@ -200,15 +193,17 @@ StatusMenu AppDelegate::menu() {
         menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
     }
     menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    menu.push_back(MenuEntry::command(QStringLiteral("date"),
-                                      settings.startDate() ? menuText("Change start date\u2026")
-                                                           : menuText("Set start date\u2026"),
-                                      weakly(&AppDelegate::openPanel)));
-    menu.push_back(MenuEntry::toggle(QStringLiteral("login"), menuText("Open at login"),
+    menu.push_back(MenuEntry::command(
+        QStringLiteral("date"),
+        settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")
+                             : QCoreApplication::translate("StatusMenu", "Set start date\u2026"),
+        weakly(&AppDelegate::openPanel)));
+    menu.push_back(MenuEntry::toggle(QStringLiteral("login"),
+                                     QCoreApplication::translate("StatusMenu", "Open at login"),
                                      loginItem().status() == LoginItemService::Status::enabled,
                                      weakly(&AppDelegate::toggleLoginItem)));
     menu.push_back(MenuEntry::command(
-        QStringLiteral("check"), menuText("Check for updates"),
+        QStringLiteral("check"), QCoreApplication::translate("StatusMenu", "Check for updates"),
         [weak = weak_from_this()] {
             if (auto self = weak.lock())
                 self->updater().check(true);
@@ -217,13 +212,15 @@ StatusMenu AppDelegate::menu() {
     if (update.offer())
         menu.push_back(
             MenuEntry::command(QStringLiteral("download"),
-                               menuText("Download version %1").arg(update.offer()->version),
+                               QCoreApplication::translate("StatusMenu", "Download version %1")
+                                   .arg(update.offer()->version),
                                [weak = weak_from_this(), url = update.offer()->url] {
                                    if (auto self = weak.lock())
                                        self->opener().open(url);
                                }));
     menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    menu.push_back(MenuEntry::command(QStringLiteral("quit"), menuText("Quit Quillmark"),
+    menu.push_back(MenuEntry::command(QStringLiteral("quit"),
+                                      QCoreApplication::translate("StatusMenu", "Quit Quillmark"),
                                       weakly(&AppDelegate::quit)));
     return menu;
 }
