@@ -37,15 +37,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
-    LoginItemService& loginItem =
-        services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
-    std::function<void()> quit = services_.quit;
-    if (!quit)
-        quit = [] { QCoreApplication::quit(); };
-    ViewServices views{services_.settings, services_.scheduler, loginItem, quit};
-    UrlOpener& opener = services_.opener ? *services_.opener : UrlOpener::system();
-    views.makeUpdateRow = [this, &opener](QWidget* parent) -> QWidget* {
-        return new UpdateStatusView({updater(), services_.scheduler, opener}, parent);
+    if (statusItem_)
+        statusItem_->setMenuWillOpen(weakly(&AppDelegate::updateMenu));
+    ViewServices views{services_.settings, services_.scheduler, loginItem(),
+                       weakly(&AppDelegate::quit)};
+    views.makeUpdateRow = [this](QWidget* parent) -> QWidget* {
+        return new UpdateStatusView({updater(), services_.scheduler, opener()}, parent);
     };
     views.makeCheckButton = [this](QWidget* parent) -> QWidget* {
         return new CheckButton({updater(), services_.scheduler}, parent);
@@ -102,10 +99,26 @@ void AppDelegate::refresh() {
             setTitle(*button, label);
     if (popover_->isShown())
         sizePanel();
+    updateMenu();
 }
 
 UpdateChecker& AppDelegate::updater() const {
     return services_.updater ? *services_.updater : UpdateChecker::shared();
+}
+
+LoginItemService& AppDelegate::loginItem() const {
+    return services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
+}
+
+UrlOpener& AppDelegate::opener() const {
+    return services_.opener ? *services_.opener : UrlOpener::system();
+}
+
+void AppDelegate::quit() {
+    if (services_.quit)
+        services_.quit();
+    else
+        QCoreApplication::quit();
 }
 
 void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
@@ -135,6 +148,11 @@ void AppDelegate::togglePanel() {
     popover_->showAt(button->clickPoint());
 }
 
+void AppDelegate::openPanel() {
+    if (!popover_->isShown())
+        togglePanel();
+}
+
 PanelView& AppDelegate::hosting() {
     if (!hosting_) {
         hosting_ = new PanelView(std::move(*panelServices_));
@@ -160,6 +178,64 @@ void AppDelegate::scheduleMidnightRefresh() {
         return;
     midnightTimer_ = services_.scheduler.wallClockTimer(nextDay->addingTimeInterval(1.0),
                                                         weakly(&AppDelegate::refresh));
+}
+
+void AppDelegate::updateMenu() {
+    if (statusItem_)
+        statusItem_->setMenu(menu());
+}
+
+StatusMenu AppDelegate::menu() {
+    const Settings& settings = services_.settings;
+    const UpdateChecker::State& update = updater().state();
+    const QString title = settings.label();
+    StatusMenu menu{MenuEntry::text(QStringLiteral("title"),
+                                    update.offer() ? title + QStringLiteral(" \u25CF") : title)};
+    if (settings.startDate()) {
+        menu.push_back(MenuEntry::text(QStringLiteral("since"), settings.sinceText()));
+        menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
+    }
+    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    menu.push_back(MenuEntry::command(
+        QStringLiteral("date"),
+        settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")
+                             : QCoreApplication::translate("StatusMenu", "Set start date\u2026"),
+        weakly(&AppDelegate::openPanel)));
+    menu.push_back(MenuEntry::toggle(QStringLiteral("login"),
+                                     QCoreApplication::translate("StatusMenu", "Open at login"),
+                                     loginItem().status() == LoginItemService::Status::enabled,
+                                     weakly(&AppDelegate::toggleLoginItem)));
+    menu.push_back(MenuEntry::command(
+        QStringLiteral("check"), QCoreApplication::translate("StatusMenu", "Check for updates"),
+        [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->updater().check(true);
+        },
+        update.kind() != UpdateChecker::State::Case::checking));
+    if (update.offer())
+        menu.push_back(
+            MenuEntry::command(QStringLiteral("download"),
+                               QCoreApplication::translate("StatusMenu", "Download version %1")
+                                   .arg(update.offer()->version),
+                               [weak = weak_from_this(), url = update.offer()->url] {
+                                   if (auto self = weak.lock())
+                                       self->opener().open(url);
+                               }));
+    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    menu.push_back(MenuEntry::command(QStringLiteral("quit"),
+                                      QCoreApplication::translate("StatusMenu", "Quit Quillmark"),
+                                      weakly(&AppDelegate::quit)));
+    return menu;
+}
+
+void AppDelegate::toggleLoginItem() {
+    LoginItemService& service = loginItem();
+    if (service.status() == LoginItemService::Status::enabled)
+        service.unregisterApp();
+    else
+        service.registerApp();
+    // Whatever came of it, the entry shows what the service now reports.
+    updateMenu();
 }
 
 } // namespace qm

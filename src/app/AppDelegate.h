@@ -55,6 +55,8 @@ public:
     void refresh();
     // Opens the panel under the tray item, or closes it when it is open.
     void togglePanel();
+    // Opens the panel under the tray item; an open panel stays as it is.
+    void openPanel();
 
     StatusItem* statusItem() const { return statusItem_.get(); }
     PanelWindow& panel() const { return *popover_; }
@@ -63,6 +65,14 @@ private:
     void scheduleMidnightRefresh();
     void setTitle(StatusItemButton& button, const QString& label);
     UpdateChecker& updater() const;
+    LoginItemService& loginItem() const;
+    UrlOpener& opener() const;
+    void quit();
+    // Hands the tray item a menu built from the current state.
+    void updateMenu();
+    StatusMenu menu();
+    // Switches the login item; on failure the entry shows the service's state again.
+    void toggleLoginItem();
     // Sizes the panel to its content, brought up to date first.
     void sizePanel();
     // The panel's content, built on first use.

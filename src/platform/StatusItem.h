@@ -33,11 +33,59 @@ public:
     virtual std::optional<QPoint> clickPoint() const = 0;
 };
 
+// One line of the item's menu. `key` names the entry across rebuilds, so a
+// host keeps seeing the same entry when only its text or state changes.
+struct MenuEntry {
+    enum class Kind { text, action, toggle, separator };
+    QString key;
+    Kind kind = Kind::action;
+    QString label;
+    bool enabled = true;
+    bool checked = false; // toggles only
+    // Runs when the user picks the entry, on a later turn of the event loop.
+    std::function<void()> action;
+
+    static MenuEntry text(QString key, QString label) {
+        return make(std::move(key), Kind::text, std::move(label), false, false, {});
+    }
+    static MenuEntry separator(QString key) {
+        return make(std::move(key), Kind::separator, {}, true, false, {});
+    }
+    static MenuEntry command(QString key, QString label, std::function<void()> action,
+                             bool enabled = true) {
+        return make(std::move(key), Kind::action, std::move(label), enabled, false,
+                    std::move(action));
+    }
+    static MenuEntry toggle(QString key, QString label, bool checked,
+                            std::function<void()> action) {
+        return make(std::move(key), Kind::toggle, std::move(label), true, checked,
+                    std::move(action));
+    }
+
+private:
+    static MenuEntry make(QString key, Kind kind, QString label, bool enabled, bool checked,
+                          std::function<void()> action) {
+        MenuEntry entry;
+        entry.key = std::move(key);
+        entry.kind = kind;
+        entry.label = std::move(label);
+        entry.enabled = enabled;
+        entry.checked = checked;
+        entry.action = std::move(action);
+        return entry;
+    }
+};
+using StatusMenu = std::vector<MenuEntry>;
+
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
     // The button, or nothing when the item cannot be shown at all.
     virtual StatusItemButton* button() = 0;
+    // Replaces the item's menu; hosts hear only about what differs.
+    virtual void setMenu(StatusMenu menu) = 0;
+    // Runs just before a host shows the menu, so its owner can bring it up to date.
+    virtual void setMenuWillOpen(std::function<void()> handler) = 0;
 };
 
 class StatusBar {

@@ -2,11 +2,14 @@
 
 #include "Dates.h"
 #include "FakeHttpClient.h"
+#include "FakeLoginItem.h"
 #include "FakeStatusBar.h"
+#include "PanelWindow.h"
 #include "Settings.h"
 #include "TempDir.h"
 #include "UpdateChecker.h"
 #include "UpdateStatusView.h"
+#include "UrlOpener.h"
 #include "VirtualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,11 @@ using qm::test::localDate;
 using qm::test::wallText;
 
 namespace {
+
+struct RecordingOpener final : UrlOpener {
+    QStringList opened;
+    void open(const Url& url) override { opened << url.toString(); }
+};
 
 // The delegate on a virtual clock, a fake tray and private notification centres.
 struct Harness {
@@ -29,6 +37,9 @@ struct Harness {
     StaticApplicationInfo info;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UpdateChecker> updater;
+    test::FakeLoginItem loginItem;
+    RecordingOpener opener;
+    int quits = 0;
     std::shared_ptr<AppDelegate> delegate;
 
     explicit Harness(Date now, std::optional<Date> stored = std::nullopt) : scheduler(now) {
@@ -43,6 +54,9 @@ struct Harness {
             UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});
         AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
         services.updater = updater.get();
+        services.loginItem = &loginItem;
+        services.opener = &opener;
+        services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
     }
     void launch() {
@@ -50,6 +64,14 @@ struct Harness {
         scheduler.runUntilIdle();
     }
     test::FakeStatusButton& button() { return bar.lastItem->button_; }
+    test::FakeStatusItem& item() { return *bar.lastItem; }
+    // Picks the menu entry with `key`, as a host does.
+    void pick(const char* key) {
+        const MenuEntry* entry = item().entry(QString::fromLatin1(key));
+        ASSERT_NE(entry, nullptr) << key;
+        ASSERT_TRUE(entry->action) << key;
+        entry->action();
+    }
     int titles() const { return static_cast<int>(bar.lastItem->button_.titlesSet.size()); }
 };
 
@@ -254,4 +276,118 @@ TEST(AppDelegate, AnOfferedUpdateMarksTheTitleWithAnAccentDot) {
     h.http.replyBody(0, feed(11));
     h.scheduler.advance(6);
     EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
+}
+
+TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
+    Harness without(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
+    without.launch();
+    EXPECT_EQ(without.item().menuLines(),
+              (QStringList{QStringLiteral("Set start date"), QStringLiteral("-"),
+                           QStringLiteral("Set start date\u2026"),
+                           QStringLiteral("[ ] Open at login"), QStringLiteral("Check for updates"),
+                           QStringLiteral("-"), QStringLiteral("Quit Quillmark")}));
+
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    h.loginItem.current = LoginItemService::Status::enabled;
+    h.launch();
+    const QString since = h.settings->sinceText();
+    const QString breakdown = h.settings->breakdown();
+    ASSERT_TRUE(since.startsWith(QStringLiteral("since ")));
+    ASSERT_FALSE(breakdown.isEmpty());
+    const QStringList withDate{QStringLiteral("12 days"),
+                               since,
+                               breakdown,
+                               QStringLiteral("-"),
+                               QStringLiteral("Change start date\u2026"),
+                               QStringLiteral("[x] Open at login"),
+                               QStringLiteral("Check for updates"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Quit Quillmark")};
+    EXPECT_EQ(h.item().menuLines(), withDate);
+    for (const char* key : {"title", "since", "breakdown"})
+        EXPECT_EQ(h.item().entry(QString::fromLatin1(key))->kind, MenuEntry::Kind::text);
+
+    // The automatic check finds a newer build: the title gets its dot and the
+    // download is offered, handing the feed's address to the opener.
+    h.scheduler.advance(10);
+    h.http.replyBody(0, feed(12));
+    h.scheduler.runUntilIdle();
+    QStringList offered = withDate;
+    offered[0] = QStringLiteral("12 days \u25CF");
+    offered.insert(7, QStringLiteral("Download version 1.4"));
+    EXPECT_EQ(h.item().menuLines(), offered);
+    h.pick("download");
+    EXPECT_EQ(h.opener.opened, QStringList{QStringLiteral("https://example.org/q.tar")});
+
+    // A manual check from the menu: disabled while it runs, then back.
+    h.pick("check");
+    EXPECT_EQ(h.http.requestCount, 2);
+    h.scheduler.runUntilIdle();
+    QStringList checking = withDate;
+    checking[6] = QStringLiteral("(off) Check for updates");
+    EXPECT_EQ(h.item().menuLines(), checking);
+    h.http.replyBody(0, feed(11));
+    h.scheduler.advance(6);
+    EXPECT_EQ(h.item().menuLines(), withDate);
+}
+
+TEST(AppDelegateMenu, TheLoginToggleShowsWhatTheServiceReports) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    h.launch();
+    const auto checked = [&] { return h.item().entry(QStringLiteral("login"))->checked; };
+    ASSERT_FALSE(checked());
+
+    h.loginItem.registerFails = true;
+    const int menus = h.item().menusSet;
+    h.pick("login");
+    EXPECT_EQ(h.loginItem.calls, QStringList{QStringLiteral("register")});
+    EXPECT_GT(h.item().menusSet, menus); // rebuilt at once, without waiting for a refresh
+    EXPECT_FALSE(checked());
+
+    h.loginItem.registerFails = false;
+    h.pick("login");
+    EXPECT_TRUE(checked());
+
+    h.loginItem.unregisterFails = true;
+    h.pick("login");
+    EXPECT_EQ(h.loginItem.calls.last(), QStringLiteral("unregister"));
+    EXPECT_TRUE(checked());
+
+    // Switched elsewhere (the panel's toggle): the menu is current when a host opens it.
+    h.loginItem.current = LoginItemService::Status::notRegistered;
+    h.item().openMenu();
+    EXPECT_FALSE(checked());
+}
+
+TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0));
+    h.launch();
+    h.scheduler.advance(1); // the first-run panel
+    ASSERT_TRUE(h.delegate->panel().isShown());
+    h.delegate->togglePanel();
+    ASSERT_FALSE(h.delegate->panel().isShown());
+
+    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("10 days"));
+    EXPECT_EQ(h.item().entry(QStringLiteral("since"))->label, h.settings->sinceText());
+    EXPECT_EQ(h.item().entry(QStringLiteral("date"))->label,
+              QStringLiteral("Change start date\u2026"));
+
+    // The date entry opens the panel and never closes it.
+    h.pick("date");
+    EXPECT_TRUE(h.delegate->panel().isShown());
+    h.pick("date");
+    EXPECT_TRUE(h.delegate->panel().isShown());
+
+    h.pick("quit");
+    EXPECT_EQ(h.quits, 1);
+
+    // Entries hold the delegate weakly.
+    const MenuEntry quit = *h.item().entry(QStringLiteral("quit"));
+    h.delegate.reset();
+    quit.action();
+    EXPECT_EQ(h.quits, 1);
 }

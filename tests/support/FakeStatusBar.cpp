@@ -23,6 +23,40 @@ void FakeStatusButton::click(QPoint at) {
         action_();
 }
 
+void FakeStatusItem::setMenu(StatusMenu next) {
+    menu = std::move(next);
+    ++menusSet;
+}
+
+const MenuEntry* FakeStatusItem::entry(const QString& key) const {
+    for (const MenuEntry& e : menu)
+        if (e.key == key)
+            return &e;
+    return nullptr;
+}
+
+QStringList FakeStatusItem::menuLines() const {
+    QStringList lines;
+    for (const MenuEntry& e : menu) {
+        if (e.kind == MenuEntry::Kind::separator) {
+            lines << QStringLiteral("-");
+            continue;
+        }
+        QString line;
+        if (e.kind != MenuEntry::Kind::text && !e.enabled)
+            line += QStringLiteral("(off) ");
+        if (e.kind == MenuEntry::Kind::toggle)
+            line += e.checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+        lines << line + e.label;
+    }
+    return lines;
+}
+
+void FakeStatusItem::openMenu() {
+    if (willOpen)
+        willOpen();
+}
+
 std::unique_ptr<StatusItem> FakeStatusBar::statusItem(double length) {
     ++itemsCreated;
     lastLength = length;

@@ -31,7 +31,21 @@ class FakeStatusItem final : public StatusItem {
 public:
     explicit FakeStatusItem(bool hasButton) : hasButton_(hasButton) {}
     StatusItemButton* button() override { return hasButton_ ? &button_ : nullptr; }
+    void setMenu(StatusMenu menu) override;
+    void setMenuWillOpen(std::function<void()> handler) override { willOpen = std::move(handler); }
+
+    // The entry with `key` in the last menu, or nothing.
+    const MenuEntry* entry(const QString& key) const;
+    // What a host shows: the labels of the last menu, "-" for a separator,
+    // "[x] "/"[ ] " before a toggle and "(off) " before a disabled entry.
+    QStringList menuLines() const;
+    // A host is about to show the menu.
+    void openMenu();
+
     FakeStatusButton button_;
+    StatusMenu menu;
+    int menusSet = 0;
+    std::function<void()> willOpen;
 
 private:
     bool hasButton_;

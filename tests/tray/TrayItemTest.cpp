@@ -1,15 +1,18 @@
 #include "TrayItem.h"
 
 #include "DBusProbe.h"
+#include "EmbeddedTrayIcon.h"
 #include "SignalRecorder.h"
 #include "SniTypes.h"
 #include "StatusNotifierWatcher.h"
 #include "TestWatcher.h"
+#include "TrayButton.h"
 #include "TrayStatusBar.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -307,6 +310,80 @@ TEST_F(TrayItemTest, WithoutABusTheItemIsAnEmbeddedIconWithAWorkingButton) {
         item->button()->setTitle(QStringLiteral("Set start date"));
         EXPECT_EQ(item->button()->title(), QStringLiteral("Set start date"));
     }
+}
+
+TEST_F(TrayItemTest, AMenuSetBeforeAHostAppearsIsServedOnceItDoes) {
+    auto item = makeItem();
+    ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+    int opened = 0;
+    item->setMenuWillOpen([&] { ++opened; });
+    item->setMenu({MenuEntry::text(QStringLiteral("title"), QStringLiteral("12 days")),
+                   MenuEntry::command(QStringLiteral("quit"), QStringLiteral("Quit"), [] {})});
+
+    TestWatcher host(*bus_);
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    QDBusMessage layout = QDBusMessage::createMethodCall(item->serviceName(), TrayItem::menuPath,
+                                                         QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList{QStringLiteral("label")};
+    const QDBusMessage reply = test::callAndWait(hostBus, layout);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    QStringList labels;
+    for (const QDBusVariant& child : fromBus<DBusMenuLayoutItem>(reply.arguments().at(1)).children)
+        labels << qdbus_cast<DBusMenuLayoutItem>(child.variant())
+                      .properties.value(QStringLiteral("label"))
+                      .toString();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("12 days"), QStringLiteral("Quit")}));
+
+    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(
+        item->serviceName(), TrayItem::menuPath, QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("AboutToShow"));
+    aboutToShow << 0;
+    ASSERT_EQ(test::callAndWait(hostBus, aboutToShow).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(EmbeddedTrayIcon, TheContextMenuIsBuiltFromTheModelAndRebuiltBeforeItShows) {
+    TrayButton button;
+    EmbeddedTrayIcon icon(button);
+    int quits = 0;
+    QString title = QStringLiteral("12 days");
+    const auto menu = [&] {
+        return StatusMenu{
+            MenuEntry::text(QStringLiteral("title"), title),
+            MenuEntry::separator(QStringLiteral("sep")),
+            MenuEntry::toggle(QStringLiteral("login"), QStringLiteral("Open"), true, [] {}),
+            MenuEntry::command(
+                QStringLiteral("check"), QStringLiteral("Check"), [] {}, false),
+            MenuEntry::command(QStringLiteral("quit"), QStringLiteral("Q&A"), [&] { ++quits; })};
+    };
+    icon.setMenu(menu());
+    icon.setMenuWillOpen([&] { icon.setMenu(menu()); });
+
+    const auto lines = [&] {
+        QStringList result;
+        for (const QAction* action : icon.menu().actions()) {
+            QString line = action->isSeparator() ? QStringLiteral("-") : QString();
+            if (!action->isSeparator() && !action->isEnabled())
+                line += QStringLiteral("(off) ");
+            if (action->isCheckable())
+                line += action->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+            result << line + action->text();
+        }
+        return result;
+    };
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("(off) 12 days"), QStringLiteral("-"),
+                                    QStringLiteral("[x] Open"), QStringLiteral("(off) Check"),
+                                    QStringLiteral("Q&&A")}));
+
+    title = QStringLiteral("13 days");
+    icon.menu().popup(QPoint(10, 10));
+    EXPECT_EQ(lines().first(), QStringLiteral("(off) 13 days"));
+    icon.menu().actions().last()->trigger();
+    EXPECT_EQ(quits, 0); // the menu may still be busy with the click
+    icon.menu().hide();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(quits, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QMetaObject>
 #include <QPixmap>
 
 namespace qm {
@@ -14,7 +15,17 @@ EmbeddedTrayIcon::EmbeddedTrayIcon(TrayButton& button, QObject* parent)
     : QObject(parent), button_(button) {
     connect(&button_, &TrayButton::titleChanged, this, &EmbeddedTrayIcon::updateIcon);
     connect(&icon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason) { button_.click(QCursor::pos()); });
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // A right click opens the menu, when there is one.
+                if (reason == QSystemTrayIcon::Context && !menu_.isEmpty())
+                    return;
+                button_.click(QCursor::pos());
+            });
+    // Rebuilt by the handler just before it shows, as Qt allows.
+    connect(&menu_, &QMenu::aboutToShow, this, [this] {
+        if (willOpen_)
+            willOpen_();
+    });
     updateIcon();
 }
 
@@ -24,6 +35,29 @@ void EmbeddedTrayIcon::show() {
 
 void EmbeddedTrayIcon::hide() {
     icon_.hide();
+}
+
+void EmbeddedTrayIcon::setMenu(const StatusMenu& menu) {
+    using Kind = MenuEntry::Kind;
+    menu_.clear();
+    for (const MenuEntry& entry : menu) {
+        if (entry.kind == Kind::separator) {
+            menu_.addSeparator();
+            continue;
+        }
+        QString label = entry.label;
+        QAction* action = menu_.addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setEnabled(entry.kind != Kind::text && entry.enabled);
+        action->setCheckable(entry.kind == Kind::toggle);
+        action->setChecked(entry.kind == Kind::toggle && entry.checked);
+        if (entry.kind == Kind::text || !entry.action)
+            continue;
+        // Deferred, as the action may rebuild this menu.
+        connect(action, &QAction::triggered, this, [this, run = entry.action] {
+            QMetaObject::invokeMethod(this, run, Qt::QueuedConnection);
+        });
+    }
+    icon_.setContextMenu(menu_.isEmpty() ? nullptr : &menu_);
 }
 
 void EmbeddedTrayIcon::updateIcon() {

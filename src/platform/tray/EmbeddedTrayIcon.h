@@ -1,5 +1,8 @@
 #pragma once
 
+#include "StatusItem.h"
+
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace qm {
@@ -7,9 +10,10 @@ namespace qm {
 class TrayButton;
 
 // The item as a classic XEmbed tray icon, for desktops without a
-// StatusNotifierWatcher: the title is drawn into the icon. It must only be
-// created while no watcher exists, since Qt decides once per process between
-// its own StatusNotifierItem and XEmbed.
+// StatusNotifierWatcher: the title is drawn into the icon, a left click clicks
+// the button and a right click opens the menu. It must only be created while
+// no watcher exists, since Qt decides once per process between its own
+// StatusNotifierItem and XEmbed.
 class EmbeddedTrayIcon final : public QObject {
     Q_OBJECT
 public:
@@ -19,11 +23,17 @@ public:
     void hide();
     bool isShown() const { return icon_.isVisible(); }
 
+    void setMenu(const StatusMenu& menu);
+    void setMenuWillOpen(std::function<void()> handler) { willOpen_ = std::move(handler); }
+    QMenu& menu() { return menu_; }
+
 private:
     void updateIcon();
 
     TrayButton& button_;
+    QMenu menu_; // outlives the icon that shows it
     QSystemTrayIcon icon_;
+    std::function<void()> willOpen_;
 };
 
 } // namespace qm

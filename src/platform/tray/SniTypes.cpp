@@ -16,6 +16,11 @@ void registerSniTypes() {
         qDBusRegisterMetaType<DBusMenuItemKeysList>();
         qDBusRegisterMetaType<DBusMenuEvent>();
         qDBusRegisterMetaType<DBusMenuEventList>();
+        // Signatures name the lists by their aliases, which QtDBus looks up by name.
+        qRegisterMetaType<SniPixmapList>("qm::SniPixmapList");
+        qRegisterMetaType<DBusMenuItemList>("qm::DBusMenuItemList");
+        qRegisterMetaType<DBusMenuItemKeysList>("qm::DBusMenuItemKeysList");
+        qRegisterMetaType<DBusMenuEventList>("qm::DBusMenuEventList");
         return true;
     }();
     (void)once;

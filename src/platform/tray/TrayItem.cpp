@@ -41,6 +41,8 @@ TrayItem::~TrayItem() {
 bool TrayItem::exportOnBus() {
     registerSniTypes();
     menu_ = std::make_unique<DBusMenu>();
+    menu_->setMenu(entries_);
+    menu_->setMenuWillOpen(willOpen_);
     item_ = std::make_unique<StatusNotifierItem>(button_, QDBusObjectPath(menuPath));
     constexpr auto scriptable = QDBusConnection::ExportScriptableSlots |
                                 QDBusConnection::ExportScriptableSignals |
@@ -56,6 +58,22 @@ bool TrayItem::exportOnBus() {
     return false;
 }
 
+void TrayItem::setMenu(StatusMenu menu) {
+    entries_ = std::move(menu);
+    if (menu_)
+        menu_->setMenu(entries_);
+    if (embedded_)
+        embedded_->setMenu(entries_);
+}
+
+void TrayItem::setMenuWillOpen(std::function<void()> handler) {
+    willOpen_ = std::move(handler);
+    if (menu_)
+        menu_->setMenuWillOpen(willOpen_);
+    if (embedded_)
+        embedded_->setMenuWillOpen(willOpen_);
+}
+
 void TrayItem::presentAsStatusNotifier() {
     if (embedded_)
         embedded_->hide();
@@ -63,8 +81,11 @@ void TrayItem::presentAsStatusNotifier() {
 }
 
 void TrayItem::presentEmbedded() {
-    if (!embedded_)
+    if (!embedded_) {
         embedded_ = std::make_unique<EmbeddedTrayIcon>(button_);
+        embedded_->setMenu(entries_);
+        embedded_->setMenuWillOpen(willOpen_);
+    }
     embedded_->show();
     setPresentation(Presentation::embedded);
 }

@@ -32,6 +32,8 @@ public:
     ~TrayItem() override;
 
     StatusItemButton* button() override { return &button_; }
+    void setMenu(StatusMenu menu) override;
+    void setMenuWillOpen(std::function<void()> handler) override;
 
     Presentation presentation() const { return presentation_; }
     // The item's bus name, or empty when it is not on a bus.
@@ -47,6 +49,9 @@ private:
     void setPresentation(Presentation presentation);
 
     TrayButton button_;
+    // The latest menu, for whichever presentation comes next.
+    StatusMenu entries_;
+    std::function<void()> willOpen_;
     std::optional<QDBusConnection> bus_;
     QString service_;
     std::unique_ptr<StatusNotifierItem> item_;
