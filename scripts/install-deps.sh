@@ -10,7 +10,9 @@ run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 qt6-qpa-plugins ca-certifica
           fonts-dejavu-core)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
            imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
-           python3-gi gir1.2-glib-2.0)
+           python3-gi gir1.2-glib-2.0
+           plasma-workspace plasma-desktop kwin-x11
+           sway waybar grim wtype libwayland-bin libwayland-dev qt6-wayland)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

@@ -1,0 +1,56 @@
+"""What the Plasma and sway tests share: timing, the program's life, and how
+the count must read in a tray icon."""
+
+import sys
+import time
+import unittest
+from datetime import date, timedelta
+
+from desktop import APP, local_noon, wait_for
+from screen import IconReading
+
+# The count must fill this share of the icon's height, in one line ...
+MIN_LETTERING_HEIGHT = 0.5
+# ... in a colour that stands out from the bar (WCAG's minimum for large text).
+MIN_CONTRAST = 3.0
+
+
+class HostTest(unittest.TestCase):
+    host = None  # the desktop the test class runs on
+
+    @classmethod
+    def start_host(cls, host):
+        started = time.monotonic()
+        cls.host = host.__enter__()
+        cls.addClassCleanup(cls.host.close)
+        print(f"\n{cls.__name__}: desktop up in {time.monotonic() - started:.1f} s", file=sys.stderr)
+
+    def setUp(self):
+        self.started = time.monotonic()
+
+    def tearDown(self):
+        print(f"\n{self.id()}: {time.monotonic() - self.started:.1f} s", file=sys.stderr)
+
+    def start_app(self, days_ago=None):
+        """Starts the program with a start date days_ago days back, or none (first run)."""
+        if days_ago is None:
+            self.host.clear_start_date()
+        else:
+            self.host.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+        app = self.host.start_app(APP)
+        self.addCleanup(lambda: app.poll() is None and self.host.stop_app(app))
+        item = self.host.wait_for_item(app, timeout=20)
+        return app, item
+
+    def assert_count_legible(self, image, box, what):
+        reading = IconReading(image, box)
+        self.assertEqual(len(reading.bands), 1,
+                         f"{what}: expected the number alone, in one line of large lettering; saw {reading}")
+        self.assertGreaterEqual(reading.tallest, MIN_LETTERING_HEIGHT * reading.size,
+                                f"{what}: expected lettering at least {MIN_LETTERING_HEIGHT:.0%} of the icon's "
+                                f"height; saw {reading}")
+        self.assertGreaterEqual(reading.contrast, MIN_CONTRAST,
+                                f"{what}: expected lettering that contrasts with the bar; saw {reading}")
+
+    def wait_until(self, what, predicate, timeout=5):
+        return wait_for(what, predicate, timeout=timeout, interval=0.05)
