@@ -7,7 +7,7 @@ import unittest
 from datetime import date, timedelta
 
 from desktop import APP, local_noon, wait_for
-from screen import IconReading
+from screen import IconReading, column_groups
 
 # The count must fill this share of the icon's height, in one line ...
 MIN_LETTERING_HEIGHT = 0.5
@@ -41,6 +41,35 @@ class HostTest(unittest.TestCase):
         self.addCleanup(lambda: app.poll() is None and self.host.stop_app(app))
         item = self.host.wait_for_item(app, timeout=20)
         return app, item
+
+    def settled(self, shoot, what):
+        """The first of shoot()'s pictures that equals the one before it."""
+        last = []
+
+        def same():
+            picture = shoot()
+            equal = last and last[-1].pixels == picture.pixels
+            last.append(picture)
+            return equal and picture
+        return self.wait_until(f"{what} to settle", same, timeout=30)
+
+    def find_icon(self, shoot, before, size):
+        """The new item's icon in a bar, once it is drawn: (picture of the bar, icon's square in it).
+        shoot() takes the bar's picture; before is the bar without the item; the new item
+        is the leftmost change (the clock may change on the right)."""
+        last = []
+
+        def drawn():
+            picture = shoot()
+            settled = last and last[-1].pixels == picture.pixels
+            last.append(picture)
+            groups = column_groups(picture, before)
+            if not settled or not groups:
+                return None
+            first, final = groups[0]
+            box = ((first + final + 1) // 2 - size // 2, (picture.height - size) // 2, size, size)
+            return IconReading(picture, box).drawn() and (picture, box)
+        return self.wait_until("the item's icon to be drawn in the bar", drawn, timeout=20)
 
     def assert_count_legible(self, image, box, what):
         reading = IconReading(image, box)

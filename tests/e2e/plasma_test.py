@@ -10,7 +10,7 @@ import unittest
 from desktop import ITEM_INTERFACE
 from hosttest import MIN_CONTRAST, HostTest
 from plasma import Plasma
-from screen import Image, column_groups, contrast, lettering, median_colour
+from screen import Image, contrast, lettering, median_colour
 
 # Plasma draws tray icons this large in its default 44 px panel.
 ICON_SIZE = 22
@@ -41,30 +41,19 @@ class PlasmaTest(HostTest):
         return self.host.screenshot(f"plasma-{self.theme}-{name}")
 
     def start_app(self, days_ago=None):
+        self.host.run("xdotool", "mousemove", "300", "300", check=True)  # no hover highlight in the tray
         before = self.host.settled_tray(f"plasma-{self.theme}-tray-before")
         app, item = super().start_app(days_ago)
-        self.icon = self.find_icon(before)
+        tray = self.host.tray_box()
+        self.tray, self.icon_box = self.find_icon(
+            lambda: Image.load(self.host.screenshot(f"plasma-{self.theme}-tray-item"), tray), before, ICON_SIZE)
+        x, y, size, _ = self.icon_box
+        self.tray.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / f"plasma-{self.theme}-icon.png")
+        self.icon = (tray[0] + x + size // 2, tray[1] + y + size // 2)
         return app, item
 
-    def find_icon(self, before):
-        """The item's icon in the tray: the new drawing left of what was there."""
-        tray = self.host.tray_box()
-
-        def found():
-            shot = self.host.settled_tray(f"plasma-{self.theme}-tray-item")
-            groups = column_groups(shot, before)
-            return groups and (shot, groups[0])
-
-        self.tray, (first, last) = self.wait_until("the item's icon in the tray", found, timeout=20)
-        x = (first + last) // 2 - ICON_SIZE // 2
-        y = tray[3] // 2 - ICON_SIZE // 2
-        self.icon_box = (x, y, ICON_SIZE, ICON_SIZE)
-        self.tray.crop((x - 4, y - 4, ICON_SIZE + 8, ICON_SIZE + 8)).save(
-            self.host.artifacts / f"plasma-{self.theme}-icon.png")
-        return tray[0] + x + ICON_SIZE // 2, tray[1] + y + ICON_SIZE // 2
-
     def panels(self):
-        return [g for g in self.host.windows_of_class("quillmark") if g[2] == PANEL_WIDTH or g[3] > 40]
+        return self.host.windows_of_class("quillmark")
 
     def wait_panel(self, shown=True):
         if shown:

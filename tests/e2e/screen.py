@@ -129,11 +129,16 @@ class IconReading:
     square, their height against the icon's, and their contrast with the bar."""
 
     def __init__(self, image, box):
+        self.image = image
         self.box = box
         self.size = box[3]
         self.background = median_colour(ring(image, box))
         self.bands, self.colour = lettering(image.crop(box), self.background)
         self.contrast = contrast(self.colour, self.background) if self.colour else 1.0
+
+    def drawn(self):
+        """Whether anything at all is drawn in the icon's square."""
+        return bool(lettering(self.image.crop(self.box), self.background, min_contrast=1.1)[0])
 
     @property
     def tallest(self):

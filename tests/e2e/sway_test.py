@@ -7,7 +7,6 @@ Each test runs on a session of its own: sway starts in about a second.
 import unittest
 
 from hosttest import HostTest
-from screen import column_groups
 from sway import BAR_HEIGHT, HEIGHT, ICON_SIZE, WIDTH, Sway
 
 PANEL_WIDTH = 280
@@ -18,23 +17,15 @@ class SwayTest(HostTest):
         super().setUp()
         self.host = Sway().__enter__()
         self.addCleanup(self.host.close)
-        self.before = self.host.bar("sway-bar-before")
+        self.before = self.settled(lambda: self.host.bar("sway-bar-before"), "the empty bar")
 
     def start_app(self, days_ago=None):
         app, item = super().start_app(days_ago)
         self.app = app
-
-        def found():
-            bar = self.host.bar("sway-bar-item")
-            groups = column_groups(bar, self.before)
-            return groups and (bar, groups[0])
-
-        self.bar, (first, last) = self.wait_until("the item's icon in waybar's tray", found, timeout=10)
-        x = (first + last + 1) // 2 - ICON_SIZE // 2
-        self.icon_box = (x, (BAR_HEIGHT - ICON_SIZE) // 2, ICON_SIZE, ICON_SIZE)
-        self.bar.crop((x - 4, self.icon_box[1] - 4, ICON_SIZE + 8, ICON_SIZE + 8)).save(
-            self.host.artifacts / "sway-icon.png")
-        self.icon = (x + ICON_SIZE // 2, BAR_HEIGHT // 2)
+        self.bar, self.icon_box = self.find_icon(lambda: self.host.bar("sway-bar-item"), self.before, ICON_SIZE)
+        x, y, size, _ = self.icon_box
+        self.bar.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / "sway-icon.png")
+        self.icon = (x + size // 2, y + size // 2)
         return app, item
 
     def panel(self):
