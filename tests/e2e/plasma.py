@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 from desktop import WATCHER, Desktop, wait_for
-from screen import Image
+from screen import Image, luminance
 
 WIDTH, HEIGHT = 1280, 800
 FIRST_DISPLAY = 90
@@ -27,8 +27,10 @@ SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
   <policy context="default">
     <allow user="*"/>
     <allow own="*"/>
-    <allow send_type="method_call"/>
+    <allow send_type="*"/>
     <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow receive_type="*"/>
   </policy>
 </busconfig>
 """
@@ -84,7 +86,7 @@ class Plasma(Desktop):
                      interval=0.2)
             self.shell = self._spawn(["plasmashell", "--no-respawn"], stdout=self.log, stderr=subprocess.STDOUT)
             wait_for("plasmashell's tray (the StatusNotifierWatcher)", self._tray_ready, timeout=90, interval=0.2)
-            self.bottom_right = self.settled_tray()
+            self.settled_tray()
         except BaseException:
             self.close()
             raise
@@ -143,9 +145,18 @@ class Plasma(Desktop):
     # -- the theme ----------------------------------------------------------
 
     def apply_theme(self, theme):
+        """Switches colours and Plasma theme, and waits until the panel shows them."""
         for command in THEMES[theme]:
             self.run(*command, timeout=60, check=True)
         self.theme = theme
+        if getattr(self, "shell", None):
+            wait_for(f"Plasma's panel to turn {theme}", lambda: self._panel_is(theme), timeout=30, interval=0.2)
+
+    def _panel_is(self, theme):
+        x, y, w, h = self.panel_window()
+        # The middle of the panel is empty: the task manager has no windows to show.
+        colour = Image.load(self.screenshot(f"theme-{theme}"), (x + w // 2, y + h // 2, 1, 1)).at(0, 0)
+        return (luminance(colour) < 0.1) == (theme == "dark")
 
     # -- the screen ---------------------------------------------------------
 

@@ -5,6 +5,8 @@ One Plasma session serves every test here (it takes long to start); each test
 starts and ends its own instance of the program.
 """
 
+import sys
+import time
 import unittest
 
 from desktop import ITEM_INTERFACE
@@ -23,8 +25,10 @@ host = None
 
 def setUpModule():
     global host
+    started = time.monotonic()
     host = Plasma().__enter__()
     unittest.addModuleCleanup(host.close)
+    print(f"\nPlasma up in {time.monotonic() - started:.1f} s", file=sys.stderr)
 
 
 class PlasmaTest(HostTest):
@@ -92,18 +96,22 @@ class ThemeChecks:
         inner = panel.crop((2, 2, w - 4, h - 4))
         background = median_colour([inner.at(px, py) for py in range(0, inner.height, 3)
                                     for px in range(0, inner.width, 3)])
-        bands, _ = lettering(inner, background, min_contrast=1.15)
+        # The count's headline comes first, then its secondary lines down to the first rule.
         lines = []
-        for first, last in bands:
+        for first, last in lettering(inner, background, min_contrast=1.15)[0]:
             if last - first + 1 < MIN_TEXT_HEIGHT:
+                if lines:
+                    break
                 continue
             _, colour = lettering(inner.crop((0, first, inner.width, last - first + 1)), background, 1.15)
-            lines.append((first, last, colour, contrast(colour, background)))
-        self.assertGreaterEqual(len(lines), 3, f"expected the count and its secondary lines in the panel; "
-                                               f"saw lines {lines} on {background}")
-        faint = [line for line in lines if line[3] < MIN_CONTRAST]
-        self.assertEqual(faint, [], f"Plasma {self.theme}: lines of text that fade into the panel's background "
-                                    f"{background} (rows, colour, contrast): {faint}")
+            lines.append((first, last, colour, round(contrast(colour, background), 2)))
+        secondary = lines[1:]
+        self.assertGreaterEqual(len(secondary), 2, f"expected the count, then the 'since' line and the breakdown; "
+                                                   f"saw lines (rows, colour, contrast) {lines} on {background}")
+        faint = [line for line in secondary if line[3] < MIN_CONTRAST]
+        self.assertEqual(faint, [], f"Plasma {self.theme}: secondary lines fade into the panel's background "
+                                    f"{background}; expected contrast >= {MIN_CONTRAST}:1; "
+                                    f"(rows, colour, contrast): {faint}")
 
 
 class PlasmaLight(ThemeChecks, PlasmaTest):
