@@ -16,14 +16,7 @@ MIN_CONTRAST = 3.0
 
 
 class HostTest(unittest.TestCase):
-    host = None  # the desktop the test class runs on
-
-    @classmethod
-    def start_host(cls, host):
-        started = time.monotonic()
-        cls.host = host.__enter__()
-        cls.addClassCleanup(cls.host.close)
-        print(f"\n{cls.__name__}: desktop up in {time.monotonic() - started:.1f} s", file=sys.stderr)
+    host = None  # the desktop the test runs on
 
     def setUp(self):
         self.started = time.monotonic()

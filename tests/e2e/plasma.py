@@ -155,7 +155,7 @@ class Plasma(Desktop):
     def _panel_is(self, theme):
         x, y, w, h = self.panel_window()
         # The middle of the panel is empty: the task manager has no windows to show.
-        colour = Image.load(self.screenshot(f"theme-{theme}"), (x + w // 2, y + h // 2, 1, 1)).at(0, 0)
+        colour = Image.load(self.screenshot(f"plasma-theme-{theme}"), (x + w // 2, y + h // 2, 1, 1)).at(0, 0)
         return (luminance(colour) < 0.1) == (theme == "dark")
 
     # -- the screen ---------------------------------------------------------
@@ -184,7 +184,7 @@ class Plasma(Desktop):
         x, y, w, h = self.panel_window()
         return x + w // 2, y, w - w // 2, h
 
-    def settled_tray(self, name="tray"):
+    def settled_tray(self, name="plasma-tray"):
         """A screenshot of the tray once it stopped changing, as an Image."""
         box = self.tray_box()
         last = []

@@ -39,7 +39,7 @@ class PlasmaTest(HostTest):
         cls.host = host
         if host.theme != cls.theme:
             host.apply_theme(cls.theme)
-            host.settled_tray(f"tray-{cls.theme}")
+            host.settled_tray(f"plasma-tray-{cls.theme}")
 
     def shot(self, name):
         return self.host.screenshot(f"plasma-{self.theme}-{name}")

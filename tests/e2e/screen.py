@@ -37,19 +37,6 @@ class Image:
                 for y in range(h)]
         return Image(w, h, b"".join(rows))
 
-    def changed_box(self, other, threshold=24):
-        """The bounding box (x, y, w, h) of the pixels that differ from other's, or None."""
-        xs, ys = [], []
-        for y in range(self.height):
-            for x in range(self.width):
-                a, b = self.at(x, y), other.at(x, y)
-                if max(abs(a[i] - b[i]) for i in range(3)) > threshold:
-                    xs.append(x)
-                    ys.append(y)
-        if not xs:
-            return None
-        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-
     def save(self, path):
         header = f"P6\n{self.width} {self.height}\n255\n".encode()
         subprocess.run(["convert", "ppm:-", str(path)], input=header + self.pixels, check=True, timeout=20)

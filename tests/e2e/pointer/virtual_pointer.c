@@ -4,14 +4,14 @@
  *   virtual_pointer WIDTH HEIGHT X Y [click|move|press|release]
  *
  * WIDTH x HEIGHT is the layout the point is relative to (the output's size). */
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
 #include <linux/input-event-codes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <wayland-client.h>
-
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 static struct wl_seat* seat;
 static struct zwlr_virtual_pointer_manager_v1* manager;
@@ -46,7 +46,8 @@ static int number(const char* text, long* out) {
     return *text && !*end && *out >= 0;
 }
 
-static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer, uint32_t state) {
+static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer,
+                   uint32_t state) {
     zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, state);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
@@ -55,9 +56,10 @@ static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* p
 int main(int argc, char** argv) {
     long width, height, x, y;
     const char* action = argc > 5 ? argv[5] : "click";
-    if (argc < 5 || argc > 6 || !number(argv[1], &width) || !number(argv[2], &height) || !number(argv[3], &x) ||
-        !number(argv[4], &y) || x >= width || y >= height ||
-        (strcmp(action, "click") && strcmp(action, "move") && strcmp(action, "press") && strcmp(action, "release"))) {
+    if (argc < 5 || argc > 6 || !number(argv[1], &width) || !number(argv[2], &height) ||
+        !number(argv[3], &x) || !number(argv[4], &y) || x >= width || y >= height ||
+        (strcmp(action, "click") && strcmp(action, "move") && strcmp(action, "press") &&
+         strcmp(action, "release"))) {
         fprintf(stderr, "usage: %s WIDTH HEIGHT X Y [click|move|press|release]\n", argv[0]);
         return 2;
     }
@@ -73,9 +75,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: the compositor has no zwlr_virtual_pointer_manager_v1\n", argv[0]);
         return 1;
     }
-    struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
-    zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), (uint32_t)x, (uint32_t)y, (uint32_t)width,
-                                            (uint32_t)height);
+    struct zwlr_virtual_pointer_v1* pointer =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), (uint32_t)x, (uint32_t)y,
+                                            (uint32_t)width, (uint32_t)height);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     if (!strcmp(action, "click") || !strcmp(action, "press"))
