@@ -49,6 +49,8 @@ class BenchItem final : public qm::StatusItem {
 public:
     explicit BenchItem(BenchButton& button) : button_(button) {}
     qm::StatusItemButton* button() override { return &button_; }
+    void setMenu(qm::StatusMenu) override {}
+    void setMenuWillOpen(std::function<void()>) override {}
 
 private:
     BenchButton& button_;

@@ -38,7 +38,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
     if (statusItem_)
-        statusItem_->setMenuWillOpen(weakly(&AppDelegate::updateMenu));
+        statusItem_->setMenuWillOpen(weakly(&AppDelegate::menuWillOpen));
     ViewServices views{services_.settings, services_.scheduler, loginItem(),
                        weakly(&AppDelegate::quit)};
     views.makeUpdateRow = [this](QWidget* parent) -> QWidget* {
@@ -149,8 +149,21 @@ void AppDelegate::togglePanel() {
 }
 
 void AppDelegate::openPanel() {
-    if (!popover_->isShown())
-        togglePanel();
+    StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
+    if (!button || popover_->isShown())
+        return;
+    refresh();
+    sizePanel();
+    // Opened from the item's menu: the pointer is on the menu, next to the item.
+    const std::optional<QPoint> pointer = popover_->pointerPosition();
+    popover_->showAt(pointer ? pointer : button->clickPoint());
+}
+
+void AppDelegate::menuWillOpen() {
+    // The user clicked the item while the panel was open: that click closes it.
+    if (popover_->isShown())
+        popover_->performClose();
+    updateMenu();
 }
 
 PanelView& AppDelegate::hosting() {

@@ -70,6 +70,7 @@ private:
     void quit();
     // Hands the tray item a menu built from the current state.
     void updateMenu();
+    void menuWillOpen();
     StatusMenu menu();
     // Switches the login item; on failure the entry shows the service's state again.
     void toggleLoginItem();

@@ -1,5 +1,6 @@
 #include "PanelWindow.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -85,6 +86,12 @@ void PanelWindow::performClose() {
     closing_ = true;
     close();
     closing_ = false;
+}
+
+std::optional<QPoint> PanelWindow::pointerPosition() const {
+    if (kind_ != Kind::popup || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    return QCursor::pos();
 }
 
 bool PanelWindow::justClosedByOutsideClick() const {

@@ -40,6 +40,9 @@ public:
     // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
     void performClose();
+    // Where the pointer is, where the display tells it reliably (X11; Xwayland
+    // knows it only while it is over an X window).
+    std::optional<QPoint> pointerPosition() const;
 
     // True for a moment after the panel closed because the user turned to
     // something else: the click that did it may be on the item itself, and
