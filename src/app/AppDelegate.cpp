@@ -155,7 +155,7 @@ void AppDelegate::openPanel() {
     refresh();
     sizePanel();
     // Opened from the item's menu: the pointer is on the menu, next to the item.
-    const std::optional<QPoint> pointer = popover_->pointerPosition();
+    const std::optional<QPoint> pointer = popover_->pointerAnchor();
     popover_->showAt(pointer ? pointer : button->clickPoint());
 }
 

@@ -17,7 +17,8 @@ ICON_SIZE = 16  # the extension's icon size in the top bar
 # Items sit right of the clock and its notification indicator.
 ITEMS_FROM = SCREEN[0] * 6 // 10
 # What the item's menu shows, top to bottom, separators left out.
-MENU = ["12 days", "since …", "Change start date…", "Open at login", "Check for updates", "Quit Quillmark"]
+MENU = ["12 days", "since …", "1 week, 5 days", "Change start date…", "Open at login",
+        "Check for updates", "Quit Quillmark"]
 
 
 def menu_labels(layout):

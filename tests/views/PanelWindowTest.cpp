@@ -50,6 +50,23 @@ TEST(PanelWindow, OpensBelowTheClickAndStaysOnTheScreen) {
         EXPECT_EQ(PanelWindow::placement(c.size, c.anchor, c.available), c.placed) << c.what;
 }
 
+TEST(PanelWindow, FromTheMenuItOpensAtTheBarNearerThePointer) {
+    const QRect available(0, 30, 1024, 540); // a bar at the top, another at the bottom
+    const QSize size(280, 400);
+    const struct {
+        QPoint pointer;
+        QRect placed;
+    } cases[] = {
+        {{900, 150}, {744, 30, 280, 400}},  // menu under a top bar
+        {{500, 520}, {360, 170, 280, 400}}, // menu above a bottom bar
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            PanelWindow::placement(size, PanelWindow::edgeAnchor(c.pointer, available), available),
+            c.placed)
+            << c.pointer.x() << "," << c.pointer.y();
+}
+
 TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     PanelWindow panel;
     panel.setContentView(new QWidget);

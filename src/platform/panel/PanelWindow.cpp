@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace qm {
@@ -14,6 +16,8 @@ namespace {
 constexpr int gap = 4; // between the click point and the panel
 // How long a close caused by a click elsewhere still swallows a click on the item.
 constexpr qint64 outsideClickWindowMs = 400;
+constexpr int grabRetryMs = 50;
+constexpr int maxGrabTries = 40;
 
 Qt::WindowFlags flagsFor(PanelWindow::Kind kind) {
     switch (kind) {
@@ -80,6 +84,21 @@ void PanelWindow::showAt(std::optional<QPoint> anchor) {
     show();
     raise();
     activateWindow();
+    if (kind_ == Kind::popup && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        grabTries_ = 0;
+        grabInput();
+    }
+}
+
+void PanelWindow::grabInput() {
+    // A host's own menu may still hold the pointer and keyboard when it asks
+    // for the panel; without the grab, keys and clicks outside never reach it.
+    QWindow* window = windowHandle();
+    if (!window || !isVisible())
+        return;
+    const bool grabbed = window->setKeyboardGrabEnabled(true) && window->setMouseGrabEnabled(true);
+    if (!grabbed && ++grabTries_ < maxGrabTries)
+        QTimer::singleShot(grabRetryMs, this, &PanelWindow::grabInput);
 }
 
 void PanelWindow::performClose() {
@@ -88,10 +107,21 @@ void PanelWindow::performClose() {
     closing_ = false;
 }
 
-std::optional<QPoint> PanelWindow::pointerPosition() const {
+std::optional<QPoint> PanelWindow::pointerAnchor() const {
     if (kind_ != Kind::popup || QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
-    return QCursor::pos();
+    const QPoint pointer = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        return std::nullopt;
+    return edgeAnchor(pointer, screen->availableGeometry());
+}
+
+QPoint PanelWindow::edgeAnchor(QPoint pointer, const QRect& available) {
+    // The bar is at the edge of the work area nearer the pointer.
+    if (pointer.y() < available.center().y())
+        return {pointer.x(), available.top() - gap};
+    return {pointer.x(), available.bottom() + 1 + gap};
 }
 
 bool PanelWindow::justClosedByOutsideClick() const {

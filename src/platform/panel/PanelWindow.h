@@ -40,9 +40,12 @@ public:
     // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
     void performClose();
-    // Where the pointer is, where the display tells it reliably (X11; Xwayland
-    // knows it only while it is over an X window).
-    std::optional<QPoint> pointerPosition() const;
+    // For a panel opened from the item's menu, which the host drew next to the
+    // item: the pointer's place on the bar's edge of the work area. Only where
+    // the display tells it reliably (X11; Xwayland knows the pointer only while
+    // it is over an X window).
+    std::optional<QPoint> pointerAnchor() const;
+    static QPoint edgeAnchor(QPoint pointer, const QRect& available);
 
     // True for a moment after the panel closed because the user turned to
     // something else: the click that did it may be on the item itself, and
@@ -60,12 +63,14 @@ protected:
 
 private:
     QRect availableGeometry() const;
+    void grabInput();
 
     Kind kind_;
     QWidget* content_ = nullptr;
     std::optional<QPoint> anchor_;
     QElapsedTimer closedFromOutside_;
     bool closing_ = false;
+    int grabTries_ = 0;
 };
 
 } // namespace qm
