@@ -14,6 +14,12 @@
 #include <QCoreApplication>
 
 namespace qm {
+namespace {
+
+// How long a host takes to close its menu after the user picked an entry.
+constexpr double menuCloseDelay = 0.3;
+
+} // namespace
 
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
@@ -213,7 +219,13 @@ StatusMenu AppDelegate::menu() {
         QStringLiteral("date"),
         settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")
                              : QCoreApplication::translate("StatusMenu", "Set start date\u2026"),
-        weakly(&AppDelegate::openPanel)));
+        [weak = weak_from_this()] {
+            // Opened once the host's menu has closed and handed back the focus
+            // and input it held, so the panel keeps them.
+            if (auto self = weak.lock())
+                self->services_.scheduler.asyncAfter(menuCloseDelay,
+                                                     self->weakly(&AppDelegate::openPanel));
+        }));
     menu.push_back(MenuEntry::toggle(QStringLiteral("login"),
                                      QCoreApplication::translate("StatusMenu", "Open at login"),
                                      loginItem().status() == LoginItemService::Status::enabled,

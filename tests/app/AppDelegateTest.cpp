@@ -376,10 +376,13 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
     EXPECT_EQ(h.item().entry(QStringLiteral("date"))->label,
               QStringLiteral("Change start date\u2026"));
 
-    // The date entry opens the panel and never closes it.
+    // The date entry opens the panel once the host's menu is gone, and never closes it.
     h.pick("date");
+    EXPECT_FALSE(h.delegate->panel().isShown());
+    h.scheduler.advance(0.3);
     EXPECT_TRUE(h.delegate->panel().isShown());
     h.pick("date");
+    h.scheduler.advance(0.3);
     EXPECT_TRUE(h.delegate->panel().isShown());
 
     h.pick("quit");

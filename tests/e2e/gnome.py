@@ -398,21 +398,28 @@ class GnomeDesktop:
         # The program picks its platform plugin itself, as it does in a user's session.
         return self._spawn([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
+    def start_other_window(self, x, y):
+        """Another program's window at (x, y), 300x120, to click on; returns its process."""
+        return self._spawn(["xmessage", "-geometry", f"300x120+{x}+{y}", "another window"], env=dict(self.env),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def stop_app(self, proc):
         self._end(proc.pid)
         out, err = proc.communicate(timeout=5)
         self.procs.remove(proc)
-        return out.decode(errors="replace") + err.decode(errors="replace")
+        return (out or b"").decode(errors="replace") + (err or b"").decode(errors="replace")
 
     # -- X11 windows (Xvfb, or the shell's Xwayland) ------------------------
 
     def x(self, *args):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10).stdout
 
-    def windows_of(self, proc):
-        """[(x, y, width, height)] of the process's viewable X11 windows."""
+    def windows_of(self, proc, wm_class=None):
+        """[(x, y, width, height)] of the process's viewable X11 windows (or of a
+        WM_CLASS, for programs that do not tell their process id)."""
         found = []
-        for window in self.x("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)).split():
+        search = ["--class", wm_class] if wm_class else ["--pid", str(proc.pid)]
+        for window in self.x("xdotool", "search", "--onlyvisible", *search).split():
             info = self.x("xwininfo", "-id", window)
             values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info)}
             if "Map State: IsViewable" in info and len(values) == 4:
@@ -475,6 +482,7 @@ class RemoteInput:
         self.session = self._call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
                                   "org.gnome.Mutter.RemoteDesktop", "CreateSession", None, "(o)")[0]
         self._session_call("Start")
+        self.position = None
 
     def _call(self, dest, path, interface, method, args, reply_type=None):
         reply = self.bus.call_sync(dest, path, interface, method, args,
@@ -488,9 +496,15 @@ class RemoteInput:
 
     def move(self, x, y):
         # Without a screen-cast stream there is no absolute motion: go to the
-        # top-left corner (motion is clamped to the screen), then move from there.
-        self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, -10000.0)))
-        self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(x), float(y))))
+        # top-left corner once (motion is clamped to the screen), then move
+        # from the last place. Passing the corner again would cross the bar's
+        # other buttons, which takes an open menu away.
+        if self.position is None:
+            self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, -10000.0)))
+            self.position = (0.0, 0.0)
+        dx, dy = float(x) - self.position[0], float(y) - self.position[1]
+        self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (dx, dy)))
+        self.position = (float(x), float(y))
 
     def button(self, code):
         self._session_call("NotifyPointerButton", GLib.Variant("(ib)", (code, True)))

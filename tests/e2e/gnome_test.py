@@ -116,6 +116,17 @@ class GnomeTray:
         self.assertTrue(0 <= x and x + width <= SCREEN[0] and y + height <= SCREEN[1],
                         f"panel at {panel} is not on the screen")
 
+    def assertNextToItemOrCentred(self, panel, box):
+        """On Xwayland the program cannot see where the pointer is on the shell's
+        menu, so a panel opened from it is centred unless a click told where the item is."""
+        if self.desktop.mode == "x11":
+            return self.assertNextToItem(panel, box)
+        x, y, width, height = panel
+        self.assertEqual(width, PANEL_WIDTH)
+        centre = (x + width / 2, y + height / 2)
+        self.assertLessEqual(math.dist(centre, (SCREEN[0] / 2, SCREEN[1] / 2)), SCREEN[0] / 4,
+                             f"panel at {panel}: neither next to the item at {box} nor centred")
+
     def open_by_activate(self, app, x, y):
         """Opens the panel with double clicks on the item; this test is about closing it."""
         for _ in range(3):
@@ -193,10 +204,16 @@ class GnomeTray:
 
                 panel = self.wait_panel(app)
                 self.assertIn("Event:clicked", self.calls_since(mark))
-                self.assertNextToItem(panel, box)
+                self.assertNextToItemOrCentred(panel, box)
                 desktop.screenshot(f"panel-from-menu-{cycle}")
+                if cycle == 1:
+                    # A second click on the item closes the panel (and shows the menu).
+                    desktop.click(x, y)
+                    self.wait_panel(app, shown=False)
                 desktop.key("Escape")
                 self.wait_panel(app, shown=False)
+                # Let the shell's double-click time pass: the next click is a single one.
+                time.sleep(0.6)
 
     def test_a_double_click_sends_activate_and_toggles_the_panel(self):
         desktop = self.desktop
@@ -214,7 +231,7 @@ class GnomeTray:
         desktop.click(x, y, count=2)
         self.wait_panel(app, shown=False)
 
-    def test_the_panel_closes_on_escape_and_on_a_click_on_the_desktop_in_the_dark_scheme(self):
+    def test_the_panel_closes_on_escape_and_on_a_click_elsewhere_in_the_dark_scheme(self):
         desktop = self.desktop
         desktop.gsettings("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
         self.addCleanup(desktop.gsettings, "org.gnome.desktop.interface", "color-scheme", "default")
@@ -228,9 +245,16 @@ class GnomeTray:
                 desktop.screenshot(f"panel-dark-before-{how}")
                 if how == "escape":
                     desktop.key("Escape")
-                else:
+                elif desktop.mode == "x11":
                     # The desktop's background, far from the panel.
                     desktop.click(SCREEN[0] // 4, SCREEN[1] * 3 // 4)
+                else:
+                    # The shell keeps its own clicks from Xwayland's clients: a click
+                    # on another window is what the program can see.
+                    other = desktop.start_other_window(100, 400)
+                    self.addCleanup(desktop.stop_app, other)
+                    wait_for("the other window", lambda: desktop.windows_of(other, "Xmessage"), timeout=10)
+                    desktop.click(250, 460)
                 self.wait_panel(app, shown=False)
                 self.assertIsNone(self.panel(app), f"the panel at {panel} stayed open")
 
