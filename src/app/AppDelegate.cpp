@@ -2,10 +2,10 @@
 
 #include "AutostartLoginItem.h"
 #include "Calendar.h"
+#include "CheckButton.h"
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
-#include "CheckButton.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateStatusView.h"
@@ -109,13 +109,21 @@ UpdateChecker& AppDelegate::updater() const {
 }
 
 void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
-    if (!updater().updateAvailable()) {
+    const bool marked = updater().updateAvailable();
+    TitleBadge badge;
+    if (services_.settings.startDate())
+        badge.days = services_.settings.daysElapsed();
+    if (marked)
+        badge.mark = UpdateStatusView::accentColor();
+    button.setBadge(badge);
+    if (!marked) {
         button.setTitle(label);
         return;
     }
     // A small dot in the accent colour marks an offered update.
-    button.setAttributedTitle({TitleRun{label + QLatin1Char(' '), {}, {}},
-                               TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
+    button.setAttributedTitle(
+        {TitleRun{label + QLatin1Char(' '), {}, {}},
+         TitleRun{QStringLiteral("\u25CF"), UpdateStatusView::accentColor(), 8.0}});
 }
 
 void AppDelegate::togglePanel() {

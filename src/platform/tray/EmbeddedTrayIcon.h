@@ -1,15 +1,19 @@
 #pragma once
 
+#include "ThemeWatch.h"
+#include "TrayIcon.h"
+
 #include <QSystemTrayIcon>
+#include <optional>
 
 namespace qm {
 
 class TrayButton;
 
 // The item as a classic XEmbed tray icon, for desktops without a
-// StatusNotifierWatcher: the title is drawn into the icon. It must only be
-// created while no watcher exists, since Qt decides once per process between
-// its own StatusNotifierItem and XEmbed.
+// StatusNotifierWatcher: the day count is drawn into the icon, the title is
+// its tool tip. It must only be created while no watcher exists, since Qt
+// decides once per process between its own StatusNotifierItem and XEmbed.
 class EmbeddedTrayIcon final : public QObject {
     Q_OBJECT
 public:
@@ -21,9 +25,12 @@ public:
 
 private:
     void updateIcon();
+    void updateToolTip();
 
     TrayButton& button_;
     QSystemTrayIcon icon_;
+    ThemeWatch theme_;
+    std::optional<TrayIcon> drawn_;
 };
 
 } // namespace qm

@@ -1,0 +1,37 @@
+#include "ThemeWatch.h"
+
+#include "BarColors.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+
+namespace qm {
+
+ThemeWatch::ThemeWatch(QObject* parent) : QObject(parent) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    // KDE replaces its config files rather than writing into them: the folder
+    // tells of new files, the files of changes in place.
+    const QStringList paths = BarColors::kdeConfigFiles();
+    files_.addPath(QFileInfo(paths.front()).absolutePath());
+    fileChanged();
+    connect(&files_, &QFileSystemWatcher::directoryChanged, this, &ThemeWatch::fileChanged);
+    connect(&files_, &QFileSystemWatcher::fileChanged, this, &ThemeWatch::fileChanged);
+}
+
+bool ThemeWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
+        emit changed();
+    return QObject::eventFilter(watched, event);
+}
+
+void ThemeWatch::fileChanged() {
+    for (const QString& path : BarColors::kdeConfigFiles())
+        if (!files_.files().contains(path) && QFileInfo::exists(path))
+            files_.addPath(path);
+    emit changed();
+}
+
+} // namespace qm
