@@ -1,12 +1,18 @@
 #include "TrayIcon.h"
 
 #include "BarColors.h"
+#include "KdeColors.h"
+#include "PrivateBus.h"
+#include "TempDir.h"
+#include "ThemeWatch.h"
 #include "TitleImage.h"
 #include "TrayHost.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPalette>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -202,6 +208,41 @@ TEST(TrayIconTest, KdeLetteringFollowsThePlasmaThemeAndColourScheme) {
             EXPECT_EQ(ink->lightnessF() > 0.5, *c.lightInk) << c.name;
         }
     }
+}
+
+TEST(TrayIconTest, AKdeColourSchemeSwitchWhileRunningReachesTheApplicationsPalette) {
+    const QByteArray breezeDark = "[Colors:Window]\nBackgroundNormal=32,35,38\n"
+                                  "ForegroundNormal=252,252,252\n"
+                                  "[Colors:View]\nBackgroundNormal=20,22,24\n"
+                                  "ForegroundNormal=252,252,252\nForegroundInactive=161,169,177\n";
+    const QPalette saved = QApplication::palette();
+    EXPECT_FALSE(KdeColors::palette("[Colors:View]\nBackgroundNormal=1,2,3\n", saved));
+    const std::optional<QPalette> parsed = KdeColors::palette(breezeDark, saved);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->color(QPalette::Window), QColor(32, 35, 38));
+    EXPECT_EQ(parsed->color(QPalette::WindowText), QColor(252, 252, 252));
+    EXPECT_EQ(parsed->color(QPalette::Base), QColor(20, 22, 24));
+    EXPECT_EQ(parsed->color(QPalette::PlaceholderText), QColor(161, 169, 177));
+    // Roles the scheme leaves out keep the palette's.
+    EXPECT_EQ(parsed->color(QPalette::Highlight), saved.color(QPalette::Highlight));
+
+    const test::ScopedEnv session("KDE_FULL_SESSION", "true");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/kdeglobals");
+    QFile::remove(path);
+    ThemeWatch watch;
+    int changes = 0;
+    QObject::connect(&watch, &ThemeWatch::changed, [&] { ++changes; });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(breezeDark);
+    file.close();
+    EXPECT_TRUE(test::waitFor(
+        [] { return QApplication::palette().color(QPalette::Window) == QColor(32, 35, 38); }));
+    EXPECT_GT(changes, 0);
+    QFile::remove(path);
+    QApplication::setPalette(saved);
 }
 
 } // namespace

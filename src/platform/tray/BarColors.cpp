@@ -1,5 +1,7 @@
 #include "BarColors.h"
 
+#include "KdeColors.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -11,36 +13,6 @@ namespace {
 
 const QColor lightInk(0xee, 0xee, 0xec);
 const QColor darkInk(0x23, 0x26, 0x29);
-
-// One key of one group of a KDE ini-style file.
-QByteArray entry(const QByteArray& file, const char* group, const char* key) {
-    bool inGroup = false;
-    for (QByteArray line : file.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            inGroup = line == QByteArray("[") + group + "]";
-        } else if (inGroup) {
-            const qsizetype equals = line.indexOf('=');
-            if (equals > 0 && line.left(equals).trimmed() == key)
-                return line.mid(equals + 1).trimmed();
-        }
-    }
-    return {};
-}
-
-std::optional<QColor> rgb(const QByteArray& text) {
-    const QList<QByteArray> parts = text.split(',');
-    if (parts.size() < 3)
-        return std::nullopt;
-    int channels[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        channels[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok || channels[i] < 0 || channels[i] > 255)
-            return std::nullopt;
-    }
-    return QColor(channels[0], channels[1], channels[2]);
-}
 
 QByteArray read(const QString& path) {
     QFile file(path);
@@ -55,16 +27,17 @@ bool isDark(const QColor& color) {
 
 std::optional<QColor> kdeInk(const QByteArray& plasmarc, const QByteArray& kdeglobals) {
     // Named Plasma themes have fixed panels; the default one follows the colour scheme.
-    const QByteArray theme = entry(plasmarc, "Theme", "name").toLower();
+    const QByteArray theme = KdeColors::entry(plasmarc, "Theme", "name").toLower();
     if (theme.contains("dark"))
         return lightInk;
     if (theme.contains("light"))
         return darkInk;
     for (const char* group : {"Colors:Window", "Colors:Header"}) {
-        const std::optional<QColor> background = rgb(entry(kdeglobals, group, "BackgroundNormal"));
+        const std::optional<QColor> background =
+            KdeColors::color(kdeglobals, group, "BackgroundNormal");
         if (!background)
             continue;
-        const std::optional<QColor> text = rgb(entry(kdeglobals, group, "ForegroundNormal"));
+        const std::optional<QColor> text = KdeColors::color(kdeglobals, group, "ForegroundNormal");
         if (text && isDark(*text) != isDark(*background))
             return text;
         return isDark(*background) ? lightInk : darkInk;

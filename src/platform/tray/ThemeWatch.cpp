@@ -1,12 +1,23 @@
 #include "ThemeWatch.h"
 
 #include "BarColors.h"
+#include "KdeColors.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace qm {
+namespace {
+
+QByteArray readKdeglobals() {
+    QFile file(BarColors::kdeConfigFiles().back());
+    return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+}
+
+} // namespace
 
 ThemeWatch::ThemeWatch(QObject* parent) : QObject(parent) {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -15,6 +26,7 @@ ThemeWatch::ThemeWatch(QObject* parent) : QObject(parent) {
     // tells of new files, the files of changes in place.
     const QStringList paths = BarColors::kdeConfigFiles();
     files_.addPath(QFileInfo(paths.front()).absolutePath());
+    kdeglobals_ = readKdeglobals();
     fileChanged();
     connect(&files_, &QFileSystemWatcher::directoryChanged, this, &ThemeWatch::fileChanged);
     connect(&files_, &QFileSystemWatcher::fileChanged, this, &ThemeWatch::fileChanged);
@@ -31,7 +43,19 @@ void ThemeWatch::fileChanged() {
     for (const QString& path : BarColors::kdeConfigFiles())
         if (!files_.files().contains(path) && QFileInfo::exists(path))
             files_.addPath(path);
+    followKdeScheme();
     emit changed();
+}
+
+void ThemeWatch::followKdeScheme() {
+    if (qEnvironmentVariable("KDE_FULL_SESSION") != QLatin1String("true"))
+        return;
+    QByteArray current = readKdeglobals();
+    if (current == kdeglobals_)
+        return;
+    kdeglobals_ = std::move(current);
+    if (const auto palette = KdeColors::palette(kdeglobals_, QGuiApplication::palette()))
+        QGuiApplication::setPalette(*palette);
 }
 
 } // namespace qm
