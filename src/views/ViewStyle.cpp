@@ -25,28 +25,47 @@ namespace {
 // Share of the text colour in the blend with the window colour.
 constexpr double secondaryWeight = 0.62;
 
-void applySecondary(QWidget* widget) {
-    const QPalette source = QApplication::palette(widget);
-    QPalette palette = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        QPalette grouped = source;
-        grouped.setCurrentColorGroup(group);
-        palette.setColor(group, QPalette::WindowText, secondaryTextColor(grouped));
-    }
-    widget->setPalette(palette);
+// The palette the widget would have without its own secondary colour.
+QPalette naturalPalette(const QWidget* widget) {
+    return widget->parentWidget() ? widget->parentWidget()->palette()
+                                  : QApplication::palette(widget);
 }
 
-// Sets the colour anew when the application's palette changes: the widget's
-// own palette no longer follows it once a colour is set.
+// Sets the colour anew whenever the palette around the widget changes: once a
+// colour is set, the widget's own palette no longer follows for that role.
 class SecondaryText final : public QObject {
 public:
-    explicit SecondaryText(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    explicit SecondaryText(QWidget* widget) : QObject(widget), widget_(widget) {
+        apply();
+        widget->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationPaletteChange && watched == parent())
-            applySecondary(static_cast<QWidget*>(watched));
+        if (watched == widget_ && !applying_ &&
+            (event->type() == QEvent::ApplicationPaletteChange ||
+             event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
+            apply();
         return false;
     }
+
+private:
+    void apply() {
+        const QPalette source = naturalPalette(widget_);
+        QPalette palette = widget_->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            QPalette grouped = source;
+            grouped.setCurrentColorGroup(group);
+            palette.setColor(group, QPalette::WindowText, secondaryTextColor(grouped));
+        }
+        if (palette == widget_->palette())
+            return;
+        applying_ = true;
+        widget_->setPalette(palette);
+        applying_ = false;
+    }
+
+    QWidget* widget_;
+    bool applying_ = false;
 };
 
 } // namespace
@@ -62,7 +81,6 @@ QColor secondaryTextColor(const QPalette& palette) {
 }
 
 void makeSecondary(QWidget* widget) {
-    applySecondary(widget);
     new SecondaryText(widget);
 }
 

@@ -71,7 +71,8 @@ inline bool showsAllLines(const QLabel* label) {
 
 inline bool isSecondary(const QLabel* label) {
     return label->palette().color(QPalette::WindowText) ==
-           style::secondaryTextColor(QApplication::palette(label));
+           style::secondaryTextColor(label->parentWidget() ? label->parentWidget()->palette()
+                                                           : QApplication::palette(label));
 }
 
 } // namespace qm::test

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -37,12 +38,13 @@ TEST(ViewStyleTest, SecondaryTextReadsInLightAndDarkThemesAndFollowsALiveSwitch)
     const QPalette light = paletteOf(QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1));
     const QPalette dark = paletteOf(QColor(0xfc, 0xfc, 0xfc), QColor(0x20, 0x23, 0x26));
     QApplication::setPalette(light);
-    QLabel label(QStringLiteral("since 1 March 2026"));
-    style::makeSecondary(&label);
+    QWidget panel;
+    auto* label = new QLabel(QStringLiteral("since 1 March 2026"), &panel);
+    style::makeSecondary(label);
 
     for (const QPalette* theme : {&light, &dark, &light}) {
-        QApplication::setPalette(*theme);
-        const QColor text = label.palette().color(QPalette::WindowText);
+        QGuiApplication::setPalette(*theme);
+        const QColor text = label->palette().color(QPalette::WindowText);
         const QColor window = theme->color(QPalette::Window);
         SCOPED_TRACE(window.name().toStdString());
         EXPECT_GE(contrast(text, window), 3.0);

@@ -3,11 +3,11 @@
 #include "BarColors.h"
 #include "KdeColors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace qm {
 namespace {
@@ -54,8 +54,8 @@ void ThemeWatch::followKdeScheme() {
     if (current == kdeglobals_)
         return;
     kdeglobals_ = std::move(current);
-    if (const auto palette = KdeColors::palette(kdeglobals_, QGuiApplication::palette()))
-        QGuiApplication::setPalette(*palette);
+    if (const auto palette = KdeColors::palette(kdeglobals_, QApplication::palette()))
+        QApplication::setPalette(*palette);
 }
 
 } // namespace qm
