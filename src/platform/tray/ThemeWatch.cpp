@@ -25,7 +25,9 @@ ThemeWatch::ThemeWatch(QObject* parent) : QObject(parent) {
     // KDE replaces its config files rather than writing into them: the folder
     // tells of new files, the files of changes in place.
     const QStringList paths = BarColors::kdeConfigFiles();
-    files_.addPath(QFileInfo(paths.front()).absolutePath());
+    const QString folder = QFileInfo(paths.front()).absolutePath();
+    if (QFileInfo::exists(folder))
+        files_.addPath(folder);
     kdeglobals_ = readKdeglobals();
     fileChanged();
     connect(&files_, &QFileSystemWatcher::directoryChanged, this, &ThemeWatch::fileChanged);
