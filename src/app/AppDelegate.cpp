@@ -128,7 +128,14 @@ void AppDelegate::quit() {
 }
 
 void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
-    if (!updater().updateAvailable()) {
+    const bool marked = updater().updateAvailable();
+    TitleBadge badge;
+    if (services_.settings.startDate())
+        badge.days = services_.settings.daysElapsed();
+    if (marked)
+        badge.mark = UpdateStatusView::accentColor();
+    button.setBadge(badge);
+    if (!marked) {
         button.setTitle(label);
         return;
     }

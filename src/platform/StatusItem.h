@@ -18,6 +18,15 @@ struct TitleRun {
 };
 using AttributedTitle = std::vector<TitleRun>;
 
+// What a host that shows only an icon gets in place of the title: the day
+// count alone (nothing without a start date) and a marker dot in `mark`'s
+// colour when one is set.
+struct TitleBadge {
+    std::optional<long long> days;
+    std::optional<QColor> mark;
+    bool operator==(const TitleBadge&) const = default;
+};
+
 // The clickable title of the tray item.
 class StatusItemButton {
 public:
@@ -26,6 +35,8 @@ public:
     virtual void setAttributedTitle(const AttributedTitle& title) = 0;
     // The title as plain text, as a host that shows only text gets it.
     virtual QString title() const = 0;
+    // The short form of the title for icon-only hosts; set along with the title.
+    virtual void setBadge(const TitleBadge& badge) = 0;
     // Runs when the user clicks the item.
     virtual void setAction(std::function<void()> action) = 0;
     // Where the host last reported a click, in global screen coordinates, or

@@ -3,6 +3,7 @@
 #include "QtScheduler.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
+#include "ViewStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,13 +17,6 @@
 
 namespace qm {
 namespace {
-
-// Quieter than the body text.
-void makeSecondary(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    w->setPalette(p);
-}
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -123,7 +117,7 @@ void UpdateStatusView::addUpToDate() {
     auto* icon = new QLabel(row);
     auto* title = wrappingLabel(
         tr("You're up to date (version %1)").arg(services_.updater.currentVersion()), row);
-    makeSecondary(title);
+    style::makeSecondary(title);
     const int size = title->fontMetrics().height();
     icon->setPixmap(
         checkmarkCircle(title->palette().color(QPalette::WindowText), size, devicePixelRatioF()));
@@ -136,7 +130,7 @@ void UpdateStatusView::addUpToDate() {
 void UpdateStatusView::addFailed() {
     auto* text =
         wrappingLabel(tr("Couldn't check for updates. Check your connection and try again."), this);
-    makeSecondary(text);
+    style::makeSecondary(text);
     layout_->addWidget(text);
 }
 
@@ -154,7 +148,7 @@ void UpdateStatusView::addOffer() {
 
     if (!offer.notes.isEmpty()) {
         auto* notes = wrappingLabel(offer.notes, this);
-        makeSecondary(notes);
+        style::makeSecondary(notes);
         layout_->addWidget(notes);
     }
 
@@ -174,7 +168,7 @@ void UpdateStatusView::addOffer() {
     QFont caption = hint->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     hint->setFont(caption);
-    makeSecondary(hint);
+    style::makeSecondary(hint);
     layout_->addWidget(hint);
 }
 

@@ -1,6 +1,7 @@
 #include "ViewStyle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 
@@ -19,12 +20,68 @@ QFont headlineFont() {
     return font;
 }
 
-void makeSecondary(QLabel* label) {
-    QPalette palette = label->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::WindowText,
-                         palette.color(group, QPalette::PlaceholderText));
-    label->setPalette(palette);
+namespace {
+
+// Share of the text colour in the blend with the window colour.
+constexpr double secondaryWeight = 0.62;
+
+// The palette the widget would have without its own secondary colour.
+QPalette naturalPalette(const QWidget* widget) {
+    return widget->parentWidget() ? widget->parentWidget()->palette()
+                                  : QApplication::palette(widget);
+}
+
+// Sets the colour anew whenever the palette around the widget changes: once a
+// colour is set, the widget's own palette no longer follows for that role.
+class SecondaryText final : public QObject {
+public:
+    explicit SecondaryText(QWidget* widget) : QObject(widget), widget_(widget) {
+        apply();
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && !applying_ &&
+            (event->type() == QEvent::ApplicationPaletteChange ||
+             event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        const QPalette source = naturalPalette(widget_);
+        QPalette palette = widget_->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            QPalette grouped = source;
+            grouped.setCurrentColorGroup(group);
+            palette.setColor(group, QPalette::WindowText, secondaryTextColor(grouped));
+        }
+        if (palette == widget_->palette())
+            return;
+        applying_ = true;
+        widget_->setPalette(palette);
+        applying_ = false;
+    }
+
+    QWidget* widget_;
+    bool applying_ = false;
+};
+
+} // namespace
+
+QColor secondaryTextColor(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Window);
+    const auto mix = [](float a, float b) {
+        return a * secondaryWeight + b * (1 - secondaryWeight);
+    };
+    return QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
+                            mix(text.blueF(), window.blueF()));
+}
+
+void makeSecondary(QWidget* widget) {
+    new SecondaryText(widget);
 }
 
 QWidget* divider(QWidget* parent) {

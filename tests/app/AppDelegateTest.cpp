@@ -84,6 +84,8 @@ TEST(AppDelegate, TheFirstTitleIsThereAtLaunch) {
     EXPECT_EQ(withDate.bar.itemsCreated, 1);
     EXPECT_EQ(withDate.bar.lastLength, StatusBar::variableLength);
     EXPECT_EQ(withDate.button().title(), QStringLiteral("12 days"));
+    // Icon-only hosts get the count alone.
+    EXPECT_EQ(withDate.button().badge, (TitleBadge{12, std::nullopt}));
 
     Harness yesterday(localDate("Europe/Berlin", 2026, 12, 16, 0, 0, 5),
                       localDate("Europe/Berlin", 2026, 12, 15, 23, 59));
@@ -93,6 +95,7 @@ TEST(AppDelegate, TheFirstTitleIsThereAtLaunch) {
     Harness without(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
     without.launch();
     EXPECT_EQ(without.button().title(), QStringLiteral("Set start date"));
+    EXPECT_EQ(without.button().badge, (TitleBadge{std::nullopt, std::nullopt}));
 }
 
 TEST(AppDelegate, AnItemWithoutAButtonGetsNoTitleAndNothingBreaks) {
@@ -267,12 +270,14 @@ TEST(AppDelegate, AnOfferedUpdateMarksTheTitleWithAnAccentDot) {
     EXPECT_FALSE(runs[0].color);
     EXPECT_EQ(runs[1].color, UpdateStatusView::accentColor());
     EXPECT_EQ(runs[1].pointSize, 8.0);
+    EXPECT_EQ(h.button().badge, (TitleBadge{12, UpdateStatusView::accentColor()}));
 
     // A manual check hides the dot while it runs; a not-newer reply keeps it off.
     h.updater->check(true);
     h.scheduler.runUntilIdle();
     EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
     EXPECT_FALSE(h.button().lastWasAttributed);
+    EXPECT_EQ(h.button().badge, (TitleBadge{12, std::nullopt}));
     h.http.replyBody(0, feed(11));
     h.scheduler.advance(6);
     EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));

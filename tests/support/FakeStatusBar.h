@@ -12,6 +12,7 @@ public:
     void setTitle(const QString& title) override;
     void setAttributedTitle(const AttributedTitle& title) override;
     QString title() const override { return title_; }
+    void setBadge(const TitleBadge& shown) override { badge = shown; }
     void setAction(std::function<void()> action) override { action_ = std::move(action); }
     std::optional<QPoint> clickPoint() const override { return click_; }
 
@@ -20,6 +21,7 @@ public:
     QStringList titlesSet; // every title, in order
     AttributedTitle lastAttributed;
     bool lastWasAttributed = false;
+    std::optional<TitleBadge> badge; // the last badge set
 
 private:
     QString title_;

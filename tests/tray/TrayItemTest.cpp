@@ -6,14 +6,24 @@
 #include "SniTypes.h"
 #include "StatusNotifierWatcher.h"
 #include "TestWatcher.h"
+#include "TitleImage.h"
 #include "TrayButton.h"
+#include "TrayIcon.h"
 #include "TrayStatusBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPalette>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,7 +128,14 @@ TEST_F(TrayItemTest, DescribesItselfAndNamesAMenuThatExists) {
     EXPECT_EQ(properties.value(QStringLiteral("Status")), QStringLiteral("Active"));
     EXPECT_EQ(properties.value(QStringLiteral("WindowId")), 0);
     EXPECT_EQ(properties.value(QStringLiteral("ItemIsMenu")), false);
-    EXPECT_EQ(properties.value(QStringLiteral("IconName")), QString());
+    // Without a start date: the app icon, from the theme folder beside the executable.
+    EXPECT_EQ(properties.value(QStringLiteral("IconName")), QStringLiteral("quillmark"));
+    const QString themePath = properties.value(QStringLiteral("IconThemePath")).toString();
+    EXPECT_EQ(themePath, QCoreApplication::applicationDirPath() + QStringLiteral("/icons"));
+    for (const char* name : {"quillmark", "quillmark-symbolic"})
+        EXPECT_TRUE(QFileInfo::exists(
+            QStringLiteral("%1/hicolor/scalable/apps/%2.svg").arg(themePath, QLatin1String(name))))
+            << name;
     EXPECT_TRUE(
         fromBus<SniPixmapList>(properties.value(QStringLiteral("OverlayIconPixmap"))).isEmpty());
     EXPECT_TRUE(
@@ -154,7 +171,6 @@ struct TitleCase {
     AttributedTitle title;
     bool plain;
     QString label;
-    bool hasAccent;
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out) {
@@ -186,37 +202,24 @@ TEST_P(TrayItemTitleTest, EveryPropertyFollowsTheTitleAndHostsAreTold) {
     EXPECT_EQ(properties.value(QStringLiteral("Title")), c.label);
     EXPECT_EQ(fromBus<SniToolTip>(properties.value(QStringLiteral("ToolTip"))).title, c.label);
 
-    const auto icons = fromBus<SniPixmapList>(properties.value(QStringLiteral("IconPixmap")));
-    ASSERT_FALSE(icons.isEmpty());
-    for (const SniPixmap& icon : icons) {
-        EXPECT_GT(icon.width, 0);
-        EXPECT_GT(icon.height, 0);
-        EXPECT_EQ(icon.bytes.size(), qsizetype(icon.width) * icon.height * 4);
-        EXPECT_EQ(containsColor(icon, accent), c.hasAccent);
-    }
-
-    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 4; }));
-    EXPECT_EQ(heard.names(),
-              (QStringList{QStringLiteral("NewTitle"), QStringLiteral("NewIcon"),
-                           QStringLiteral("NewToolTip"), QStringLiteral("XAyatanaNewLabel")}));
+    // The icon shows the day count, set apart from the title: a new title alone leaves it.
+    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 3; }));
+    waitFor([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(heard.names(), (QStringList{QStringLiteral("NewTitle"), QStringLiteral("NewToolTip"),
+                                          QStringLiteral("XAyatanaNewLabel")}));
     EXPECT_EQ(heard.messages().last().arguments(), (QVariantList{c.label, c.label}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, TrayItemTitleTest,
     ::testing::Values(
-        TitleCase{"PlainCount",
-                  {{QStringLiteral("12 days"), {}, {}}},
-                  true,
-                  QStringLiteral("12 days"),
-                  false},
         TitleCase{
-            "OneDay", {{QStringLiteral("1 day"), {}, {}}}, true, QStringLiteral("1 day"), false},
+            "PlainCount", {{QStringLiteral("12 days"), {}, {}}}, true, QStringLiteral("12 days")},
+        TitleCase{"OneDay", {{QStringLiteral("1 day"), {}, {}}}, true, QStringLiteral("1 day")},
         TitleCase{"CountWithUpdateMarker",
                   {{QStringLiteral("12 days "), {}, {}}, {QStringLiteral("\u25CF"), accent, 8.0}},
                   false,
-                  QStringLiteral("12 days \u25CF"),
-                  true}),
+                  QStringLiteral("12 days \u25CF")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrayItemTest, SettingTheSameTitleAgainTellsHostsNothing) {
@@ -232,9 +235,9 @@ TEST_F(TrayItemTest, SettingTheSameTitleAgainTellsHostsNothing) {
     item->button()->setTitle(QStringLiteral("12 days"));
     item->button()->setTitle(QStringLiteral("13 days"));
 
-    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 2; }));
     waitFor([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(heard.messages().size(), 3);
+    EXPECT_EQ(heard.messages().size(), 2);
     EXPECT_EQ(heard.messages().last().arguments().value(0), QStringLiteral("13 days"));
 }
 
@@ -312,6 +315,136 @@ TEST_F(TrayItemTest, WithoutABusTheItemIsAnEmbeddedIconWithAWorkingButton) {
     }
 }
 
+// A palette with just these window colours (QPalette's own constructor picks
+// black or white text by the window's brightness).
+QPalette paletteOf(const QColor& text, const QColor& window) {
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+SniPixmap icon22(const QDBusConnection& bus, const TrayItem& item) {
+    const auto icons = fromBus<SniPixmapList>(test::readProperty(
+        bus, item.serviceName(), TrayItem::itemPath, itemInterface, QStringLiteral("IconPixmap")));
+    for (const SniPixmap& icon : icons)
+        if (icon.width == 22 && icon.height == 22)
+            return icon;
+    return {};
+}
+
+TEST_F(TrayItemTest, TheIconShowsTheBadgeInThePalettesColoursAndChangesOnlyWithThem) {
+    const QPalette saved = QApplication::palette();
+    const QColor darkText(0x10, 0x10, 0x10), lightText(0xf0, 0xf0, 0xf0);
+    QApplication::setPalette(paletteOf(darkText, QColor(0xf4, 0xf4, 0xf4)));
+    TestWatcher host(*bus_);
+    auto item = makeItem();
+    item->button()->setTitle(QStringLiteral("12 days"));
+    item->button()->setBadge({12, {}});
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    test::SignalRecorder heard(hostBus, item->serviceName(), TrayItem::itemPath, itemInterface,
+                               {QStringLiteral("NewIcon")});
+    const QVariantMap properties = itemProperties(*item);
+    // Hosts prefer a name to the image: none while the image shows the number.
+    EXPECT_EQ(properties.value(QStringLiteral("IconName")), QString());
+    const SniPixmap plain = icon22(hostBus, *item);
+    ASSERT_EQ(plain.bytes.size(), 22 * 22 * 4);
+    EXPECT_TRUE(containsColor(plain, darkText));
+    EXPECT_FALSE(containsColor(plain, accent));
+
+    item->button()->setBadge({12, {}});
+    item->button()->setTitle(QStringLiteral("12 days \u25CF"));
+    item->button()->setBadge({12, accent});
+    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 1; }));
+    waitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(heard.messages().size(), 1);
+    const SniPixmap marked = icon22(hostBus, *item);
+    EXPECT_TRUE(containsColor(marked, accent));
+
+    // A live switch to a dark theme redraws the lettering light.
+    heard.clear();
+    QApplication::setPalette(paletteOf(lightText, QColor(0x30, 0x30, 0x30)));
+    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 1; }));
+    const SniPixmap dark = icon22(hostBus, *item);
+    EXPECT_NE(dark.bytes, marked.bytes);
+    EXPECT_TRUE(containsColor(dark, lightText));
+    EXPECT_TRUE(containsColor(dark, accent));
+    QApplication::setPalette(saved);
+}
+
+// A StatusNotifierWatcher in a process of its own that carries a tray host's
+// program name, as the real host's watcher does.
+class NamedWatcher {
+public:
+    NamedWatcher(const QString& name, const PrivateBus& bus) {
+        const QString python =
+            QFileInfo(QStandardPaths::findExecutable(QStringLiteral("python3"),
+                                                     {QStringLiteral("/usr/bin")}))
+                .canonicalFilePath();
+        const QString link = dir_.filePath(name);
+        if (python.isEmpty() || !QFile::link(python, link))
+            return;
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(link, {QStringLiteral(NAMED_WATCHER), bus.address()});
+        QDeadlineTimer deadline(10000);
+        QByteArray output;
+        while (!ready_ && !deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            output += process_.readAll();
+            ready_ = output.contains("ready");
+        }
+    }
+    ~NamedWatcher() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool ready() const { return ready_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheClickPoint) {
+    const QColor barInk(0xee, 0xee, 0xec);
+    auto item = makeItem();
+    item->button()->setTitle(QStringLiteral("12 days"));
+    item->button()->setBadge({12, {}});
+    StatusItemButton* button = item->button();
+    std::optional<std::optional<QPoint>> seen;
+    button->setAction([&] { seen = button->clickPoint(); });
+    const auto clickAt = [&](int x, int y) {
+        seen.reset();
+        call(*item, QStringLiteral("Activate"), {x, y});
+        EXPECT_TRUE(waitFor([&] { return seen.has_value(); }));
+        return seen.value_or(QPoint(-1, -1));
+    };
+    const auto shows = [&](bool showsLabel) {
+        const QImage image = TrayIcon::choose({12, {}}, showsLabel, barInk).render(22);
+        return waitFor(
+            [&] { return icon22(hostBus, *item).bytes == TitleImage::toSniPixmap(image).bytes; });
+    };
+
+    {
+        NamedWatcher waybar(QStringLiteral("waybar"), *bus_);
+        ASSERT_TRUE(waybar.ready());
+        ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+        // Icon only, on a dark bar; its clicks come relative to the tray, so they carry no point.
+        ASSERT_TRUE(shows(false));
+        EXPECT_EQ(clickAt(2, 15), std::optional<QPoint>());
+    }
+    ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+
+    NamedWatcher gnome(QStringLiteral("gnome-shell"), *bus_);
+    ASSERT_TRUE(gnome.ready());
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    // The label shows the count: the icon is the symbol, and clicks are on the screen.
+    ASSERT_TRUE(shows(true));
+    EXPECT_EQ(clickAt(612, 14), std::optional<QPoint>(QPoint(612, 14)));
+}
+
+} // namespace
 TEST_F(TrayItemTest, AMenuSetBeforeAHostAppearsIsServedOnceItDoes) {
     auto item = makeItem();
     ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
@@ -386,5 +519,4 @@ TEST(EmbeddedTrayIcon, TheContextMenuIsBuiltFromTheModelAndRebuiltBeforeItShows)
     EXPECT_EQ(quits, 1);
 }
 
-} // namespace
 } // namespace qm

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DateChooser.h"
+#include "ViewStyle.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -69,7 +71,8 @@ inline bool showsAllLines(const QLabel* label) {
 
 inline bool isSecondary(const QLabel* label) {
     return label->palette().color(QPalette::WindowText) ==
-           label->palette().color(QPalette::PlaceholderText);
+           style::secondaryTextColor(label->parentWidget() ? label->parentWidget()->palette()
+                                                           : QApplication::palette(label));
 }
 
 } // namespace qm::test

@@ -1,7 +1,7 @@
 #include "EmbeddedTrayIcon.h"
 
+#include "BarColors.h"
 #include "StatusNotifierItem.h"
-#include "TitleImage.h"
 #include "TrayButton.h"
 
 #include <QCursor>
@@ -13,7 +13,9 @@ namespace qm {
 
 EmbeddedTrayIcon::EmbeddedTrayIcon(TrayButton& button, QObject* parent)
     : QObject(parent), button_(button) {
-    connect(&button_, &TrayButton::titleChanged, this, &EmbeddedTrayIcon::updateIcon);
+    connect(&button_, &TrayButton::titleChanged, this, &EmbeddedTrayIcon::updateToolTip);
+    connect(&button_, &TrayButton::badgeChanged, this, &EmbeddedTrayIcon::updateIcon);
+    connect(&theme_, &ThemeWatch::changed, this, &EmbeddedTrayIcon::updateIcon);
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // A right click opens the menu, when there is one.
@@ -27,6 +29,7 @@ EmbeddedTrayIcon::EmbeddedTrayIcon(TrayButton& button, QObject* parent)
             willOpen_();
     });
     updateIcon();
+    updateToolTip();
 }
 
 void EmbeddedTrayIcon::show() {
@@ -61,10 +64,19 @@ void EmbeddedTrayIcon::setMenu(const StatusMenu& menu) {
 }
 
 void EmbeddedTrayIcon::updateIcon() {
+    // XEmbed trays show no label.
+    const TrayIcon next =
+        TrayIcon::choose(button_.badge(), false, BarColors::ink(TrayHost::Kind::unknown));
+    if (drawn_ == next)
+        return;
+    drawn_ = next;
     QIcon icon;
     for (const int size : StatusNotifierItem::iconSizes)
-        icon.addPixmap(QPixmap::fromImage(TitleImage::render(button_.attributedTitle(), size)));
+        icon.addPixmap(QPixmap::fromImage(next.render(size)));
     icon_.setIcon(icon);
+}
+
+void EmbeddedTrayIcon::updateToolTip() {
     icon_.setToolTip(button_.title());
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "StatusItem.h"
+#include "ThemeWatch.h"
+#include "TrayIcon.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <optional>
 
 namespace qm {
 
 class TrayButton;
 
 // The item as a classic XEmbed tray icon, for desktops without a
-// StatusNotifierWatcher: the title is drawn into the icon, a left click clicks
-// the button and a right click opens the menu. It must only be created while
-// no watcher exists, since Qt decides once per process between its own
-// StatusNotifierItem and XEmbed.
+// StatusNotifierWatcher: the day count is drawn into the icon, the title is
+// its tool tip, a left click clicks the button and a right click opens the
+// menu. It must only be created while no watcher exists, since Qt decides once
+// per process between its own StatusNotifierItem and XEmbed.
 class EmbeddedTrayIcon final : public QObject {
     Q_OBJECT
 public:
@@ -29,11 +32,14 @@ public:
 
 private:
     void updateIcon();
+    void updateToolTip();
 
     TrayButton& button_;
     QMenu menu_; // outlives the icon that shows it
     QSystemTrayIcon icon_;
     std::function<void()> willOpen_;
+    ThemeWatch theme_;
+    std::optional<TrayIcon> drawn_;
 };
 
 } // namespace qm

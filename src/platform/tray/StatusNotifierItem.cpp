@@ -1,25 +1,49 @@
 #include "StatusNotifierItem.h"
 
+#include "BarColors.h"
 #include "TitleImage.h"
 #include "TrayButton.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace qm {
 
 StatusNotifierItem::StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent)
     : QObject(parent), button_(button), menu_(std::move(menu)) {
     connect(&button_, &TrayButton::titleChanged, this, &StatusNotifierItem::titleChanged);
+    connect(&button_, &TrayButton::badgeChanged, this, &StatusNotifierItem::updateIcon);
+    connect(&theme_, &ThemeWatch::changed, this, &StatusNotifierItem::updateIcon);
+    icon_ = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
 }
 
 QString StatusNotifierItem::title() const {
     return button_.title();
 }
 
+QString StatusNotifierItem::iconThemePath() {
+    static const QString path = [] {
+        const QDir dir(QCoreApplication::applicationDirPath());
+        for (const QString& candidate : {QStringLiteral("icons"), QStringLiteral("../share/icons")})
+            if (QFileInfo::exists(dir.filePath(
+                    candidate + QStringLiteral("/hicolor/scalable/apps/quillmark-symbolic.svg"))))
+                return QDir::cleanPath(dir.filePath(candidate));
+        return QString();
+    }();
+    return path;
+}
+
+QString StatusNotifierItem::iconName() const {
+    // A name the host cannot find would hide the drawn image.
+    return iconThemePath().isEmpty() ? QString() : icon_.iconName();
+}
+
 SniPixmapList StatusNotifierItem::iconPixmap() const {
     if (!icons_) {
         icons_.emplace();
         for (const int size : iconSizes)
-            icons_->append(
-                TitleImage::toSniPixmap(TitleImage::render(button_.attributedTitle(), size)));
+            icons_->append(TitleImage::toSniPixmap(icon_.render(size)));
     }
     return *icons_;
 }
@@ -28,27 +52,44 @@ SniToolTip StatusNotifierItem::toolTip() const {
     return SniToolTip{{}, {}, button_.title(), {}};
 }
 
+void StatusNotifierItem::setHost(const TrayHost& host) {
+    host_ = host;
+    updateIcon();
+}
+
+void StatusNotifierItem::click(int x, int y) {
+    // Points relative to some widget of the host would place the panel wrongly.
+    button_.click(host_.screenCoordinates ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+}
+
 void StatusNotifierItem::Activate(int x, int y) {
-    button_.click({x, y});
+    click(x, y);
 }
 
 void StatusNotifierItem::SecondaryActivate(int x, int y) {
-    button_.click({x, y});
+    click(x, y);
 }
 
 void StatusNotifierItem::ContextMenu(int x, int y) {
-    button_.click({x, y});
+    click(x, y);
 }
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
 void StatusNotifierItem::titleChanged() {
-    icons_.reset();
     const QString label = button_.title();
     emit NewTitle();
-    emit NewIcon();
     emit NewToolTip();
     emit XAyatanaNewLabel(label, label);
+}
+
+void StatusNotifierItem::updateIcon() {
+    TrayIcon next = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
+    if (next == icon_)
+        return;
+    icon_ = std::move(next);
+    icons_.reset();
+    emit NewIcon();
 }
 
 } // namespace qm

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "SniTypes.h"
+#include "ThemeWatch.h"
+#include "TrayHost.h"
+#include "TrayIcon.h"
 
 #include <QDBusObjectPath>
 #include <QObject>
@@ -11,8 +14,8 @@ namespace qm {
 class TrayButton;
 
 // The org.kde.StatusNotifierItem object of one tray item: serves the button's
-// title as label, title, tool tip and icon, and turns the host's clicks into
-// button clicks.
+// title as label, title and tool tip, an icon in the form that suits the host
+// and the colours of its bar, and turns the host's clicks into button clicks.
 class StatusNotifierItem final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -21,7 +24,8 @@ class StatusNotifierItem final : public QObject {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status CONSTANT)
     Q_PROPERTY(int WindowId READ windowId CONSTANT)
-    Q_PROPERTY(QString IconName READ emptyString CONSTANT)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath CONSTANT)
     Q_PROPERTY(qm::SniPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyString CONSTANT)
     Q_PROPERTY(qm::SniPixmapList OverlayIconPixmap READ noPixmaps CONSTANT)
@@ -46,11 +50,21 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString emptyString() const { return {}; }
+    QString iconName() const;
+    // The folder of a hicolor icon theme holding the app's icons, found beside
+    // the executable (build tree, bundle or installed prefix); empty if none.
+    static QString iconThemePath();
     SniPixmapList iconPixmap() const;
     SniPixmapList noPixmaps() const { return {}; }
     SniToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const { return menu_; }
+
+    // The host now showing the item; its kind and habits decide the icon and
+    // what clicks mean.
+    void setHost(const TrayHost& host);
+    const TrayHost& host() const { return host_; }
+    const TrayIcon& icon() const { return icon_; }
 
 public slots:
     Q_SCRIPTABLE void Activate(int x, int y);
@@ -67,9 +81,15 @@ signals:
 
 private:
     void titleChanged();
+    // Chooses the icon anew; hosts hear of it only when it differs.
+    void updateIcon();
+    void click(int x, int y);
 
     TrayButton& button_;
     QDBusObjectPath menu_;
+    TrayHost host_ = TrayHost::fromEnvironment();
+    TrayIcon icon_;
+    ThemeWatch theme_;
     // Drawn when a host first asks, not on every change.
     mutable std::optional<SniPixmapList> icons_;
 };

@@ -27,7 +27,14 @@ void TrayButton::setAttributedTitle(const AttributedTitle& title) {
     emit titleChanged();
 }
 
-void TrayButton::click(QPoint point) {
+void TrayButton::setBadge(const TitleBadge& badge) {
+    if (badge == badge_)
+        return;
+    badge_ = badge;
+    emit badgeChanged();
+}
+
+void TrayButton::click(std::optional<QPoint> point) {
     clickPoint_ = point;
     QMetaObject::invokeMethod(
         this,

@@ -16,22 +16,28 @@ public:
     void setTitle(const QString& title) override;
     void setAttributedTitle(const AttributedTitle& title) override;
     QString title() const override { return plain_; }
+    void setBadge(const TitleBadge& badge) override;
     void setAction(std::function<void()> action) override { action_ = std::move(action); }
     std::optional<QPoint> clickPoint() const override { return clickPoint_; }
 
     const AttributedTitle& attributedTitle() const { return runs_; }
+    const TitleBadge& badge() const { return badge_; }
 
-    // A host reported a click at `point`. The action runs on the next turn of
-    // the event loop, so the host's call is answered first.
-    void click(QPoint point);
+    // A host reported a click at `point`, in screen coordinates, or a click
+    // whose place on the screen is unknown. The action runs on the next turn
+    // of the event loop, so the host's call is answered first.
+    void click(std::optional<QPoint> point);
 
 signals:
     // The title differs from the one before.
     void titleChanged();
+    // The badge differs from the one before.
+    void badgeChanged();
 
 private:
     AttributedTitle runs_;
     QString plain_;
+    TitleBadge badge_;
     std::function<void()> action_;
     std::optional<QPoint> clickPoint_;
 };

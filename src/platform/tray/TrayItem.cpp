@@ -4,6 +4,7 @@
 #include "EmbeddedTrayIcon.h"
 #include "SniTypes.h"
 #include "StatusNotifierItem.h"
+#include "TrayHostLookup.h"
 #include "WatcherRegistration.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* pare
     connect(registration_.get(), &WatcherRegistration::watcherMissing, this,
             &TrayItem::presentEmbedded);
     registration_->start();
+    hostLookup_ = std::make_unique<TrayHostLookup>(*bus_);
+    connect(hostLookup_.get(), &TrayHostLookup::found, item_.get(), &StatusNotifierItem::setHost);
+    hostLookup_->start();
 }
 
 TrayItem::~TrayItem() {

@@ -13,6 +13,7 @@ namespace qm {
 class DBusMenu;
 class EmbeddedTrayIcon;
 class StatusNotifierItem;
+class TrayHostLookup;
 class WatcherRegistration;
 
 // One tray item: a StatusNotifierItem on the session bus while a watcher
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<StatusNotifierItem> item_;
     std::unique_ptr<DBusMenu> menu_;
     std::unique_ptr<WatcherRegistration> registration_;
+    std::unique_ptr<TrayHostLookup> hostLookup_;
     std::unique_ptr<EmbeddedTrayIcon> embedded_;
     Presentation presentation_ = Presentation::waiting;
 };

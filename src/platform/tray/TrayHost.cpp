@@ -1,0 +1,68 @@
+#include "TrayHost.h"
+
+#include <QFileInfo>
+
+namespace qm {
+namespace {
+
+TrayHost gnome() {
+    // The AppIndicator extension shows the label beside the icon.
+    return {TrayHost::Kind::gnome, true, true};
+}
+
+TrayHost kde() {
+    return {TrayHost::Kind::kde, false, true};
+}
+
+TrayHost waybar() {
+    // Clicks come relative to the tray widget.
+    return {TrayHost::Kind::waybar, false, false};
+}
+
+TrayHost xfce() {
+    // The systray plugin shows icons only. The sntray plugin shows the label
+    // only when asked to in its settings; it is counted as icon-only.
+    return {TrayHost::Kind::xfce, false, true};
+}
+
+TrayHost byDesktop(const QString& desktop) {
+    for (const QString& name : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString lower = name.trimmed().toLower();
+        if (lower == QLatin1String("gnome") || lower == QLatin1String("ubuntu"))
+            return gnome();
+        if (lower == QLatin1String("kde"))
+            return kde();
+        if (lower == QLatin1String("xfce"))
+            return xfce();
+    }
+    return {};
+}
+
+} // namespace
+
+TrayHost TrayHost::of(const QString& process, const QStringList& arguments,
+                      const QString& desktop) {
+    const QString name = QFileInfo(process).fileName();
+    if (name.isEmpty())
+        return byDesktop(desktop);
+    if (name == QLatin1String("gnome-shell"))
+        return gnome();
+    if (name == QLatin1String("plasmashell") || name == QLatin1String("kded5") ||
+        name == QLatin1String("kded6"))
+        return kde();
+    if (name == QLatin1String("waybar"))
+        return waybar();
+    if (name == QLatin1String("xfce4-panel"))
+        return xfce();
+    // Xfce runs external panel plugins in a wrapper named after the panel's API version.
+    if (name.startsWith(QLatin1String("wrapper-")) &&
+        arguments.filter(QLatin1String("xfce4/panel")).size() > 0)
+        return xfce();
+    return {};
+}
+
+TrayHost TrayHost::fromEnvironment() {
+    return byDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+} // namespace qm

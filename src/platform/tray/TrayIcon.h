@@ -1,0 +1,33 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// What the tray item's icon shows. Hosts that show the label beside the icon
+// get the app symbol, so the title is not there twice; icon-only hosts get the
+// day count alone, and the app icon while there is no start date.
+struct TrayIcon {
+    enum class Form { symbolic, application, number };
+
+    Form form = Form::application;
+    QString text;               // the number, for Form::number
+    QColor ink;                 // lettering colour, except for Form::application
+    std::optional<QColor> mark; // the update marker's colour
+
+    bool operator==(const TrayIcon&) const = default;
+
+    static TrayIcon choose(const TitleBadge& badge, bool showsLabel, const QColor& ink);
+
+    QImage render(int side) const;
+    // The themed icon's name, or empty when only the drawn image shows it all
+    // (the number, or the marker).
+    QString iconName() const;
+};
+
+} // namespace qm

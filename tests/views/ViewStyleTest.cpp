@@ -1,0 +1,58 @@
+#include "ViewStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+// The contrast ratio of two colours as accessibility guidelines define it, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette paletteOf(const QColor& text, const QColor& window) {
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, window);
+    // Breeze Dark's placeholder text: dark grey, nearly invisible on its window.
+    palette.setColor(QPalette::PlaceholderText, QColor(0x40, 0x40, 0x40));
+    return palette;
+}
+
+TEST(ViewStyleTest, SecondaryTextReadsInLightAndDarkThemesAndFollowsALiveSwitch) {
+    const QPalette saved = QApplication::palette();
+    const QPalette light = paletteOf(QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1));
+    const QPalette dark = paletteOf(QColor(0xfc, 0xfc, 0xfc), QColor(0x20, 0x23, 0x26));
+    QApplication::setPalette(light);
+    QWidget panel;
+    auto* label = new QLabel(QStringLiteral("since 1 March 2026"), &panel);
+    style::makeSecondary(label);
+
+    for (const QPalette* theme : {&light, &dark, &light}) {
+        QGuiApplication::setPalette(*theme);
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const QColor window = theme->color(QPalette::Window);
+        SCOPED_TRACE(window.name().toStdString());
+        EXPECT_GE(contrast(text, window), 3.0);
+        // Quieter than the body text all the same.
+        EXPECT_LT(contrast(text, window), contrast(theme->color(QPalette::WindowText), window));
+    }
+    QApplication::setPalette(saved);
+}
+
+} // namespace
+} // namespace qm
