@@ -15,6 +15,10 @@ MIN_LETTERING_HEIGHT = 0.5
 MIN_CONTRAST = 3.0
 
 
+# How long a bar must show the same picture before it counts as drawn.
+STEADY_SECONDS = 1.0
+
+
 class HostTest(unittest.TestCase):
     host = None  # the desktop the test runs on
 
@@ -49,13 +53,16 @@ class HostTest(unittest.TestCase):
     def find_icon(self, shoot, before, size):
         """The new item's icon in a bar, once it is drawn: (picture of the bar, icon's square in it).
         shoot() takes the bar's picture; before is the bar without the item; the new item
-        is the leftmost change (the clock may change on the right)."""
+        is the leftmost change (the clock may change on the right). Bars animate a new
+        item in, so the icon counts as drawn once it has stayed the same for a second."""
         last = []
 
         def drawn():
             picture = shoot()
-            settled = last and last[-1].pixels == picture.pixels
-            last.append(picture)
+            now = time.monotonic()
+            if not last or last[-1][0].pixels != picture.pixels:
+                last.append((picture, now))
+            settled = now - last[-1][1] >= STEADY_SECONDS
             groups = column_groups(picture, before)
             if not settled or not groups:
                 return None

@@ -88,14 +88,33 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_FALSE(panel.isShown());
 
-    // The click that closed it may be on the item: that one must not reopen it.
-    EXPECT_TRUE(panel.justClosedByOutsideClick());
+    // The grab kept the click: a click on the item right after opens it again.
+    EXPECT_FALSE(panel.justClosedByOutsideClick());
 
     panel.showAt(QPoint(300, 10));
-    EXPECT_FALSE(panel.justClosedByOutsideClick());
     panel.performClose();
     EXPECT_FALSE(panel.isShown());
-    EXPECT_FALSE(panel.justClosedByOutsideClick());
+}
+
+TEST(PanelWindow, ClosesWhenAnotherWindowTakesTheFocusAndThatClickDoesNotReopenIt) {
+    for (const auto kind : {PanelWindow::Kind::anchored, PanelWindow::Kind::floating}) {
+        PanelWindow panel(kind);
+        panel.setContentView(new QWidget);
+        panel.setContentSize(QSize(280, 300));
+        panel.showAt(std::nullopt);
+        ASSERT_TRUE(panel.isShown());
+
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&panel, &deactivate);
+        EXPECT_FALSE(panel.isShown());
+        // The click that took the focus may be on the item: it must not reopen the panel.
+        EXPECT_TRUE(panel.justClosedByOutsideClick());
+
+        panel.showAt(std::nullopt);
+        EXPECT_FALSE(panel.justClosedByOutsideClick());
+        panel.performClose();
+        EXPECT_FALSE(panel.justClosedByOutsideClick());
+    }
 }
 
 TEST(PanelWindow, EscapeClosesItInBothKinds) {

@@ -137,9 +137,10 @@ bool PanelWindow::event(QEvent* event) {
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {
-    // Every close but the owner's own and Escape comes from the user turning
-    // elsewhere: a click outside the popup, or another window taking focus.
-    if (!closing_)
+    // Closed because another window took the focus: the click that did it
+    // reaches its target too, which may be the item. A popup's grab keeps that
+    // click to itself instead.
+    if (!closing_ && kind_ != Kind::popup)
         closedFromOutside_.start();
     QWidget::closeEvent(event);
 }
