@@ -4,6 +4,7 @@ tray, and the panel a click on it opens, driven by a real (virtual) pointer.
 Each test runs on a session of its own: sway starts in about a second.
 """
 
+import time
 import unittest
 
 from hosttest import HostTest
@@ -54,9 +55,9 @@ class SwayTest(HostTest):
         self.host.screenshot("sway-item")
         self.assert_count_legible(self.bar, self.icon_box, "waybar tray icon")
 
-    # Open: waybar 0.9.17 sends no Activate for this item once its menu has
-    # entries (no call reaches the bus; a direct Activate opens the panel).
-    @unittest.skip("waybar sends no Activate to an item whose menu has entries: open fault")
+
+
+
     def test_clicks_on_the_item_toggle_a_floating_panel(self):
         self.start_app(days_ago=12)
         self.assertIsNone(self.panel(), "the panel opened by itself with a start date stored")
@@ -74,6 +75,9 @@ class SwayTest(HostTest):
         # The empty workspace, far from the centred panel.
         self.host.click(100, HEIGHT - 100)
         self.wait_panel(shown=False)
+        # The pointer's way back up to the bar: a click that follows at once
+        # counts as the same one that closed the panel.
+        time.sleep(0.4)
         self.host.click(*self.icon)
         self.wait_panel()
         self.host.key("Escape")

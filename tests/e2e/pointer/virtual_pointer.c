@@ -46,11 +46,17 @@ static int number(const char* text, long* out) {
     return *text && !*end && *out >= 0;
 }
 
+static void settle(void) {
+    const struct timespec pause = {0, 60 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+}
+
 static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer,
                    uint32_t state) {
     zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, state);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
+    settle();
 }
 
 int main(int argc, char** argv) {
@@ -81,6 +87,9 @@ int main(int argc, char** argv) {
                                             (uint32_t)width, (uint32_t)height);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
+    // Give the client under the pointer time to take the enter and motion
+    // before the button, as a hand would.
+    settle();
     if (!strcmp(action, "click") || !strcmp(action, "press"))
         button(display, pointer, WL_POINTER_BUTTON_STATE_PRESSED);
     if (!strcmp(action, "click") || !strcmp(action, "release"))
