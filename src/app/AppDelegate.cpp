@@ -174,8 +174,7 @@ void AppDelegate::openPanel() {
 
 void AppDelegate::menuWillOpen() {
     // The user clicked the item while the panel was open: that click closes it.
-    if (popover_->isShown())
-        popover_->performClose();
+    popover_->closeForItemClick();
     updateMenu();
 }
 

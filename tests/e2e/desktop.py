@@ -142,32 +142,10 @@ class Desktop:
         shutil.rmtree(self.home, ignore_errors=True)
 
     def _end(self, pid):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline and _alive(pid):
-            time.sleep(0.02)
-        if _alive(pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        end_process(pid, grace=3)
 
     def _pids_in_home(self):
-        marker = f"HOME={self.home}".encode() + b"\0"
-        pids = []
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit() or int(entry.name) == os.getpid():
-                continue
-            try:
-                environ = (entry / "environ").read_bytes() + b"\0"
-            except OSError:
-                continue
-            if marker in environ:
-                pids.append(int(entry.name))
-        return pids
+        return pids_in_home(self.home)
 
     def _spawn(self, args, env=None, **kwargs):
         proc = subprocess.Popen(args, env=env or self.env, stdin=subprocess.DEVNULL, **kwargs)
@@ -291,6 +269,59 @@ def _libfaketime():
     if not found:
         raise RuntimeError("libfaketime is not installed")
     return str(found[0])
+
+
+# A private system bus for desktops that need one: anyone may own, send and receive.
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+    <allow receive_type="*"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+"""
+
+
+def end_process(pid, grace):
+    """SIGTERM, then SIGKILL after grace seconds."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline and _alive(pid):
+        time.sleep(0.02)
+    if _alive(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def pids_in_home(home):
+    """Live processes whose environment has HOME=home: what buses and desktops
+    started on their own, which outlive their parents."""
+    marker = b"\0" + f"HOME={home}".encode() + b"\0"
+    pids = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit() or int(entry.name) == os.getpid():
+            continue
+        try:
+            environ = b"\0" + (entry / "environ").read_bytes() + b"\0"
+        except OSError:
+            continue
+        if marker in environ and _alive(int(entry.name)):
+            pids.append(int(entry.name))
+    return pids
 
 
 def _alive(pid):

@@ -21,27 +21,14 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop import ITEM_INTERFACE, TZ, WATCHER, _alive, _descendants, gvariant_strings, wait_for  # noqa: E402
+from desktop import (ITEM_INTERFACE, SYSTEM_BUS_CONFIG, TZ, WATCHER, _alive, _descendants, end_process,  # noqa: E402
+                     gvariant_strings, pids_in_home, wait_for)  # noqa: E402
 
 EXTENSION = "ubuntu-appindicators@ubuntu.com"
 SCREEN = (1280, 800)
 # The shell can take a while to come up on a loaded 2-core machine.
 STARTUP_TIMEOUT = 60
 
-SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-"""
 
 SETTINGS = [
     ("org.gnome.shell", "disable-user-extensions", "false"),
@@ -158,32 +145,10 @@ class GnomeDesktop:
         return [p for p in self.procs if getattr(p, "is_bus", False)]
 
     def _end(self, pid):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline and _alive(pid):
-            time.sleep(0.02)
-        if _alive(pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        end_process(pid, grace=5)
 
     def _pids_in_home(self):
-        marker = f"HOME={self.home}".encode() + b"\0"
-        pids = []
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit() or int(entry.name) == os.getpid():
-                continue
-            try:
-                environ = b"\0" + (entry / "environ").read_bytes() + b"\0"
-            except OSError:
-                continue
-            if b"\0" + marker in environ and _alive(int(entry.name)):
-                pids.append(int(entry.name))
-        return pids
+        return pids_in_home(self.home)
 
     def _spawn(self, args, env=None, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)

@@ -12,28 +12,12 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from desktop import WATCHER, Desktop, wait_for
+from desktop import SYSTEM_BUS_CONFIG, WATCHER, Desktop, wait_for
 from screen import Image, luminance
 
 WIDTH, HEIGHT = 1280, 800
 FIRST_DISPLAY = 90
 
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_type="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow receive_type="*"/>
-  </policy>
-</busconfig>
-"""
 
 THEMES = {
     "light": (["plasma-apply-colorscheme", "BreezeLight"], ["plasma-apply-desktoptheme", "default"]),
@@ -99,7 +83,7 @@ class Plasma(Desktop):
 
     def _start_buses(self, runtime):
         config = self.home / "system-bus.conf"
-        config.write_text(SYSTEM_BUS.format(socket=runtime / "system_bus_socket"))
+        config.write_text(SYSTEM_BUS_CONFIG.format(socket=runtime / "system_bus_socket"))
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus(["--config-file", str(config)])
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(
             ["--session", f"--address=unix:path={runtime}/bus"])

@@ -114,6 +114,12 @@ TEST(PanelWindow, ClosesWhenAnotherWindowTakesTheFocusAndThatClickDoesNotReopenI
         EXPECT_FALSE(panel.justClosedByOutsideClick());
         panel.performClose();
         EXPECT_FALSE(panel.justClosedByOutsideClick());
+
+        // A click on the item that opens its menu closes the panel the same way.
+        panel.showAt(std::nullopt);
+        panel.closeForItemClick();
+        EXPECT_FALSE(panel.isShown());
+        EXPECT_TRUE(panel.justClosedByOutsideClick());
     }
 }
 

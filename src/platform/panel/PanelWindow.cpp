@@ -107,6 +107,13 @@ void PanelWindow::performClose() {
     closing_ = false;
 }
 
+void PanelWindow::closeForItemClick() {
+    if (!isVisible())
+        return;
+    performClose();
+    closedFromOutside_.start();
+}
+
 std::optional<QPoint> PanelWindow::pointerAnchor() const {
     if (kind_ != Kind::popup || QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;

@@ -40,6 +40,10 @@ public:
     // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
     void performClose();
+    // Closes the panel because the user clicked the item, as a click elsewhere
+    // would: the click's own Activate, if the host also sends one, must not
+    // open it again.
+    void closeForItemClick();
     // For a panel opened from the item's menu, which the host drew next to the
     // item: the pointer's place on the bar's edge of the work area. Only where
     // the display tells it reliably (X11; Xwayland knows the pointer only while
