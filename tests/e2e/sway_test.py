@@ -77,7 +77,7 @@ class SwayTest(HostTest):
         self.wait_panel(shown=False)
         # The pointer's way back up to the bar: a click that follows at once
         # counts as the same one that closed the panel.
-        time.sleep(0.4)
+        time.sleep(0.8)
         self.host.click(*self.icon)
         self.wait_panel()
         self.host.key("Escape")

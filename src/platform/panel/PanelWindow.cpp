@@ -15,7 +15,7 @@ namespace {
 
 constexpr int gap = 4; // between the click point and the panel
 // How long a close caused by a click elsewhere still swallows a click on the item.
-constexpr qint64 outsideClickWindowMs = 250;
+constexpr qint64 outsideClickWindowMs = 500;
 constexpr int grabRetryMs = 50;
 constexpr int maxGrabTries = 40;
 
