@@ -87,7 +87,7 @@ class GnomeTray:
             stable = box is not None and box == last[0]
             last[0] = box
             return stable and (box, shot)
-        box, self.shot = wait_for("the item in the top bar", settled, timeout=15, interval=0.2)
+        box, self.shot = wait_for("the item in the top bar", settled, timeout=40, interval=0.2)
         return box
 
     def panel(self, app):

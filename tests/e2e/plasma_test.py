@@ -127,10 +127,14 @@ class PlasmaLight(ThemeChecks, PlasmaTest):
         for round in range(3):
             self.host.click(*self.icon)
             self.wait_panel(shown=False)
+            # A hand's pause between two clicks: one that follows at once counts
+            # as the same click that closed the panel.
+            time.sleep(0.8)
             self.host.click(*self.icon)
             self.assertEqual(self.wait_panel(), panel, f"round {round}: the panel moved")
         self.host.click(300, 300)
         self.wait_panel(shown=False)
+        time.sleep(0.8)
         self.host.click(*self.icon)
         self.wait_panel()
         self.host.key("Escape")

@@ -88,8 +88,8 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_FALSE(panel.isShown());
 
-    // The grab kept the click: a click on the item right after opens it again.
-    EXPECT_FALSE(panel.justClosedByOutsideClick());
+    // The click that closed it may reach the item too: it must not reopen it.
+    EXPECT_TRUE(panel.justClosedByOutsideClick());
 
     panel.showAt(QPoint(300, 10));
     panel.performClose();

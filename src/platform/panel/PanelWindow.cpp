@@ -144,10 +144,10 @@ bool PanelWindow::event(QEvent* event) {
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {
-    // Closed because another window took the focus: the click that did it
-    // reaches its target too, which may be the item. A popup's grab keeps that
-    // click to itself instead.
-    if (!closing_ && kind_ != Kind::popup)
+    // Closed because the user turned elsewhere: the click that did it may be
+    // on the item and reach the host too, on a busy machine even past the
+    // popup's grab. That click must not open the panel again.
+    if (!closing_)
         closedFromOutside_.start();
     QWidget::closeEvent(event);
 }
