@@ -139,6 +139,9 @@ class Desktop:
                 proc.communicate(timeout=5)
             except (subprocess.TimeoutExpired, ValueError):
                 pass
+        # A desktop that logs its processes' output to a file in HOME.
+        if getattr(self, "log", None):
+            self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
     def _end(self, pid):

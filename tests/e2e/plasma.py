@@ -76,11 +76,6 @@ class Plasma(Desktop):
             raise
         return self
 
-    def close(self):
-        super().close()
-        if getattr(self, "log", None):
-            self.log.close()
-
     def _start_buses(self, runtime):
         config = self.home / "system-bus.conf"
         config.write_text(SYSTEM_BUS_CONFIG.format(socket=runtime / "system_bus_socket"))

@@ -86,11 +86,6 @@ class Sway(Desktop):
             raise
         return self
 
-    def close(self):
-        super().close()
-        if getattr(self, "log", None):
-            self.log.close()
-
     def _own_dirs(self, *paths):
         for path in paths:
             path = self.home / path
