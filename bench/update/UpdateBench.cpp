@@ -57,7 +57,7 @@ template <typename F> bool spinUntil(F done) {
 
 // Counts requests and completions on their way through.
 struct CountingClient final : HttpClient {
-    explicit CountingClient(HttpClient& inner) : inner(inner) {}
+    explicit CountingClient(HttpClient& wrapped) : inner(wrapped) {}
     void get(const HttpRequest& request, Completion completion) override {
         ++requests;
         inner.get(request, [this, completion = std::move(completion)](auto body, auto error) {
@@ -113,9 +113,10 @@ int firstCheck(bool addTestCa) {
                 addTestCa ? "test CA added to the system store (offer read)"
                           : "system store only (handshake refused)");
     std::printf("  first check:  %+6.2f MB RSS (target: at most +3 MB)\n",
-                (after.total - before.total) / 1024.0);
+                static_cast<double>(after.total - before.total) / 1024.0);
     std::printf("                of which %+6.2f MB private (anonymous), %+6.2f MB mapped files\n",
-                (after.anon - before.anon) / 1024.0, (after.file - before.file) / 1024.0);
+                static_cast<double>(after.anon - before.anon) / 1024.0,
+                static_cast<double>(after.file - before.file) / 1024.0);
     return 0;
 }
 

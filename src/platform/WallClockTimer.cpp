@@ -1,12 +1,11 @@
 #include "WallClockTimer.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -45,7 +44,9 @@ RealtimeTimerFd::RealtimeTimerFd(std::function<void(Event)> onEvent)
                      [this] { onReadable(); });
 }
 
-RealtimeTimerFd::~RealtimeTimerFd() { close(); }
+RealtimeTimerFd::~RealtimeTimerFd() {
+    close();
+}
 
 bool RealtimeTimerFd::arm(double secondsSince1970) {
     if (fd_ < 0)

@@ -3,7 +3,6 @@
 #include "Scheduler.h"
 
 #include <QSocketNotifier>
-
 #include <functional>
 #include <memory>
 

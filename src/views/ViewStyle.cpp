@@ -23,7 +23,7 @@ QFont headlineFont() {
 namespace {
 
 // Share of the text colour in the blend with the window colour.
-constexpr double secondaryWeight = 0.62;
+constexpr float secondaryWeight = 0.62f;
 
 // The palette the widget would have without its own secondary colour.
 QPalette naturalPalette(const QWidget* widget) {
@@ -73,7 +73,7 @@ private:
 QColor secondaryTextColor(const QPalette& palette) {
     const QColor text = palette.color(QPalette::WindowText);
     const QColor window = palette.color(QPalette::Window);
-    const auto mix = [](float a, float b) {
+    const auto mix = [](float a, float b) -> float {
         return a * secondaryWeight + b * (1 - secondaryWeight);
     };
     return QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),

@@ -82,14 +82,10 @@ protected:
 };
 
 TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpostors) {
-    QDBusConnection logind =
-        systemBus->connect(QStringLiteral("fake-logind"));
-    QDBusConnection timedated =
-        systemBus->connect(QStringLiteral("fake-timedated"));
-    QDBusConnection impostor =
-        systemBus->connect(QStringLiteral("impostor"));
-    QDBusConnection saver =
-        sessionBus->connect(QStringLiteral("fake-saver"));
+    QDBusConnection logind = systemBus->connect(QStringLiteral("fake-logind"));
+    QDBusConnection timedated = systemBus->connect(QStringLiteral("fake-timedated"));
+    QDBusConnection impostor = systemBus->connect(QStringLiteral("impostor"));
+    QDBusConnection saver = sessionBus->connect(QStringLiteral("fake-saver"));
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
     ASSERT_TRUE(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
@@ -114,18 +110,20 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.login1.Session",
                "Unlock", {});
     EXPECT_TRUE(test::waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 1; }));
-    emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
-               "PropertiesChanged",
-               propertiesChanged("org.freedesktop.login1.Session", {{"Active", false}}));
-    emitSignal(logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
-               "PropertiesChanged",
-               propertiesChanged("org.freedesktop.login1.Session", {{"Active", true}}));
+    emitSignal(
+        logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
+        "PropertiesChanged",
+        propertiesChanged("org.freedesktop.login1.Session", {{QStringLiteral("Active"), false}}));
+    emitSignal(
+        logind, "/org/freedesktop/login1/session/_31", "org.freedesktop.DBus.Properties",
+        "PropertiesChanged",
+        propertiesChanged("org.freedesktop.login1.Session", {{QStringLiteral("Active"), true}}));
     EXPECT_TRUE(test::waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 2; }));
 
     emitSignal(timedated, "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties",
                "PropertiesChanged",
                propertiesChanged("org.freedesktop.timedate1",
-                                 {{"Timezone", QStringLiteral("Asia/Tokyo")}}));
+                                 {{QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo")}}));
     EXPECT_TRUE(test::waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
 
     emitSignal(saver, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
@@ -161,7 +159,8 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
         ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), next));
         ASSERT_EQ(
             ::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()), 0);
-        EXPECT_TRUE(test::waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
+        EXPECT_TRUE(
+            test::waitFor([&] { return counts[Notification::systemTimeZoneDidChange] == 1; }));
         EXPECT_EQ(TimeZoneSource::currentId(), "Asia/Tokyo");
         // Touching the folder without changing the zone is not a change.
         QFile other(dir.filePath(QStringLiteral("unrelated")));

@@ -3,7 +3,6 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -58,7 +57,9 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-QDBusConnection PrivateBus::connection() const { return QDBusConnection(name_); }
+QDBusConnection PrivateBus::connection() const {
+    return QDBusConnection(name_);
+}
 
 QDBusConnection PrivateBus::connect(const QString& name) const {
     others_.append(name.isEmpty() ? name_ + u'-' + QString::number(others_.size()) : name);

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                    -1,
                    {QStringLiteral("toggle-state"), QStringLiteral("unknown")},
                    QStringLiteral("{toggle-state=1}")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DBusMenuTest, GroupPropertiesAndSinglePropertiesCoverEveryEntry) {
     menu.setMenu(sample());

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{QStringLiteral("12 days "), {}, {}}, {QStringLiteral("\u25CF"), accent, 8.0}},
                   false,
                   QStringLiteral("12 days \u25CF")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TrayItemTest, SettingTheSameTitleAgainTellsHostsNothing) {
     TestWatcher host(*bus_);
@@ -267,7 +267,7 @@ TEST_P(TrayItemClickTest, RunsTheActionOnceAtThePointTheHostReported) {
 
 INSTANTIATE_TEST_SUITE_P(HostsDiffer, TrayItemClickTest,
                          ::testing::Values("Activate", "SecondaryActivate", "ContextMenu"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& testCase) { return std::string(testCase.param); });
 
 TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherGoesAwayAndComesBack) {
     auto first = std::make_unique<TestWatcher>(*bus_);

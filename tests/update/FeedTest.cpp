@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"TrailingContent", FEED("") " {}", false, 11, ReplyOutcome::failure()},
         ReplyCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" FEED(""), false, 11,
                   ReplyOutcome::newer(offer("1.4", "", "https://dl.example/q.tgz"))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct BuildCase {
     const char* literal;

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  State::failed()},
                       ServedCase{"NotJson", 200, QStringLiteral("version=1.4"), State::failed()},
                       ServedCase{"EmptyBody", 200, QString(), State::failed()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HttpsFeed, SendsOnlyTheRequestLineUserAgentAndWhatHttpNeeds) {
     serve(LoopbackHttpsServer::reply(200, notNewerFeed));
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FiveMebibyteBody", fill(5 * 1024 * 1024), HttpError::Code::bodyTooLarge},
         FailureCase{"OneByteOverTheCap", fill(NetworkHttpClient::defaultMaximumBodySize + 1),
                     HttpError::Code::bodyTooLarge}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Without a length to go by, only reading stops an endless body.
 TEST_F(HttpsFeed, AnEndlessBodyIsCutOffSoonAfterTheCap) {

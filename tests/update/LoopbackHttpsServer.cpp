@@ -19,7 +19,10 @@ QStringList LoopbackHttpsServer::Request::values(const QString& name) const {
     return out;
 }
 
-bool LoopbackHttpsServer::run(const QStringList& arguments) {
+bool LoopbackHttpsServer::run(std::initializer_list<const char*> words) {
+    QStringList arguments;
+    for (const char* word : words)
+        arguments << QString::fromLatin1(word);
     QProcess p;
     p.setWorkingDirectory(dir_.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -33,8 +36,8 @@ bool LoopbackHttpsServer::run(const QStringList& arguments) {
 }
 
 LoopbackHttpsServer::LoopbackHttpsServer() {
-    const QString ec = QStringLiteral("ec");
-    const QString curve = QStringLiteral("ec_paramgen_curve:prime256v1");
+    const char* ec = "ec";
+    const char* curve = "ec_paramgen_curve:prime256v1";
     {
         QFile ext(file("server.ext"));
         if (!ext.open(QIODevice::WriteOnly)) {

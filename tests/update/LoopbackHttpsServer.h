@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
     std::vector<qint64> streamed() const;
 
 private:
-    bool run(const QStringList& arguments);
+    bool run(std::initializer_list<const char*> words);
     QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ManualCase{"Newer", newerBody, offered(), true},
                       ManualCase{"TransportError", std::nullopt, State::failed(), false},
                       ManualCase{"UndecodableBody", htmlBody, State::failed(), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct AutomaticCase {
     const char* name;
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     State::failed(), false, false},
                       AutomaticCase{"NotNewerEndsAnUpToDateNotice", notNewerBody, notNewerBody,
                                     State::idle(), true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UpdateChecker, ANewManualCheckCancelsThePendingClear) {
     Fixture f;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     UpdateChecker, ReplyOrder,
     ::testing::Values(ArrivalCase{"AutomaticFirst", false, State::idle(), offered()},
                       ArrivalCase{"ManualFirst", true, offered(), State::idle()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct DueCase {
     const char* name;
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DueCase{"StoredTimeInTheFuture", at(now + 3600), 86400 + 3600},
                       DueCase{"NotADate", QByteArray("\"yesterday\""), 0},
                       DueCase{"ANumberIsNotADate", QByteArray("1700000000"), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UpdateChecker, ADueTestStartsNothingWhileACheckShowsAsRunning) {
     Fixture f;

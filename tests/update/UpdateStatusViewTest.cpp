@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version %1 <b>2</b> is available"), QStringLiteral("%2 & <i>"),
                      QStringLiteral("Download update"), instruction}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UpdateStatusView, ReReadsTheCheckerOnTheTurnAfterItsAnnouncement) {
     Fixture f;
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"UpToDate", Reach::upToDate, checkForUpdates, true},
                       ButtonCase{"Failed", Reach::failed, checkForUpdates, true},
                       ButtonCase{"Offer", Reach::offer, checkForUpdates, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
     Fixture f;

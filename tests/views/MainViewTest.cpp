@@ -11,6 +11,8 @@ using namespace qm;
 using qm::test::localDate;
 using Status = LoginItemService::Status;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A main view counting from 4 Dec 2026 on 16 Dec 2026.
@@ -116,31 +118,31 @@ TEST(MainView, AFailedSwitchSetsTheToggleBackToTheServicesState) {
          true,
          false,
          true,
-         {"register", "unregister"},
+         {u"register"_s, u"unregister"_s},
          false},
         {"on, both fail: back off, no further change",
          Status::notRegistered,
          true,
          true,
          true,
-         {"register", "unregister"},
+         {u"register"_s, u"unregister"_s},
          false},
         {"off, unregistration fails: back on, and on is acted on",
          Status::enabled,
          false,
          true,
          true,
-         {"unregister", "register"},
+         {u"unregister"_s, u"register"_s},
          true},
         {"on, registered but awaiting approval: stays on",
          Status::notRegistered,
          false,
          false,
          false,
-         {"register"},
+         {u"register"_s},
          true},
-        {"on, succeeds", Status::notRegistered, false, false, true, {"register"}, true},
-        {"off, succeeds", Status::enabled, false, false, true, {"unregister"}, false},
+        {"on, succeeds", Status::notRegistered, false, false, true, {u"register"_s}, true},
+        {"off, succeeds", Status::enabled, false, false, true, {u"unregister"_s}, false},
     };
     for (const auto& c : cases) {
         Fixture f(c.start);
