@@ -15,8 +15,10 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin x
            plasma-workspace plasma-desktop kwin-x11
            sway waybar grim wtype libwayland-bin libwayland-dev)
 
+style_pkgs=(clang-format clang-tidy)
+
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
-[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}" "${style_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do
