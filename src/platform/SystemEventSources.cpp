@@ -4,11 +4,12 @@
 #include "Clock.h"
 #include "TimeZoneSource.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <unistd.h>
@@ -20,6 +21,7 @@ const QString login1Service = QStringLiteral("org.freedesktop.login1");
 const QString login1Path = QStringLiteral("/org/freedesktop/login1");
 const QString login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString login1Session = QStringLiteral("org.freedesktop.login1.Session");
+const QString login1User = QStringLiteral("org.freedesktop.login1.User");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString propertiesChanged = QStringLiteral("PropertiesChanged");
 
@@ -37,6 +39,37 @@ constexpr ScreenSaver screenSavers[] = {
     {"org.mate.ScreenSaver", "/org/mate/ScreenSaver", "org.mate.ScreenSaver"},
     {"org.cinnamon.ScreenSaver", "/org/cinnamon/ScreenSaver", "org.cinnamon.ScreenSaver"},
 };
+
+QDBusMessage managerCall(const QString& method, const QVariant& argument) {
+    auto call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, method);
+    call << argument;
+    return call;
+}
+
+// The object path a logind method answered with; empty for an error.
+QString objectPathIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return {};
+    return qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path();
+}
+
+// The session path of a User's Display property, an (so) pair; "/" for none.
+QString displaySessionIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return {};
+    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return {};
+    const auto pair = qvariant_cast<QDBusArgument>(value);
+    if (pair.currentSignature() != u"(so)")
+        return {};
+    QString id;
+    QDBusObjectPath path;
+    pair.beginStructure();
+    pair >> id >> path;
+    pair.endStructure();
+    return path.path();
+}
 
 } // namespace
 
@@ -62,17 +95,7 @@ void SystemEventSources::start() {
                        QStringLiteral("/org/freedesktop/timedate1"), propertiesInterface,
                        propertiesChanged, this,
                        SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList)));
-        auto call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager,
-                                                   QStringLiteral("GetSessionByPID"));
-        call << static_cast<uint>(::getpid());
-        auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this](QDBusPendingCallWatcher* w) {
-                    QDBusPendingReply<QDBusObjectPath> reply = *w;
-                    if (reply.isValid())
-                        connectSession(reply.value().path());
-                    w->deleteLater();
-                });
+        lookUpSession(SessionLookup::byProcess);
     }
 
     QDBusConnection session = QDBusConnection::sessionBus();
@@ -84,7 +107,61 @@ void SystemEventSources::start() {
     }
 }
 
-void SystemEventSources::connectSession(const QString& sessionPath) {
+void SystemEventSources::askLogind(const QDBusMessage& call,
+                                   std::function<void(const QDBusMessage&)> done) {
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [done = std::move(done)](QDBusPendingCallWatcher* w) {
+                done(w->reply());
+                w->deleteLater();
+            });
+}
+
+void SystemEventSources::lookUpSession(SessionLookup step) {
+    // The next way to find a session, unless this one found it.
+    const auto orNext = [this, step](const QString& path) {
+        if (!path.isEmpty() && path != u"/")
+            followSession(path);
+        else if (step != SessionLookup::automatic)
+            lookUpSession(static_cast<SessionLookup>(static_cast<int>(step) + 1));
+    };
+    switch (step) {
+    case SessionLookup::byProcess:
+        askLogind(managerCall(QStringLiteral("GetSessionByPID"),
+                              QVariant::fromValue(static_cast<uint>(::getpid()))),
+                  [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
+        return;
+    case SessionLookup::byEnvironment: {
+        const QString id = qEnvironmentVariable("XDG_SESSION_ID");
+        if (id.isEmpty())
+            return orNext({});
+        askLogind(managerCall(QStringLiteral("GetSession"), id),
+                  [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
+        return;
+    }
+    case SessionLookup::userDisplay:
+        askLogind(managerCall(QStringLiteral("GetUser"),
+                              QVariant::fromValue(static_cast<uint>(::getuid()))),
+                  [this, orNext](const QDBusMessage& reply) {
+                      const QString user = objectPathIn(reply);
+                      if (user.isEmpty())
+                          return orNext({});
+                      auto get = QDBusMessage::createMethodCall(
+                          login1Service, user, propertiesInterface, QStringLiteral("Get"));
+                      get << login1User << QStringLiteral("Display");
+                      askLogind(get,
+                                [orNext](const QDBusMessage& r) { orNext(displaySessionIn(r)); });
+                  });
+        return;
+    case SessionLookup::automatic:
+        askLogind(managerCall(QStringLiteral("GetSession"), QStringLiteral("auto")),
+                  [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
+        return;
+    }
+}
+
+void SystemEventSources::followSession(const QString& sessionPath) {
+    sessionPath_ = sessionPath;
     QDBusConnection system = QDBusConnection::systemBus();
     system.connect(login1Service, sessionPath, login1Session, QStringLiteral("Unlock"), this,
                    SLOT(onSessionUnlock()));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QFileSystemWatcher;
@@ -30,6 +31,9 @@ public:
 
     void start();
 
+    // The logind session whose Unlock and Active are followed; empty until found.
+    const QString& sessionPath() const { return sessionPath_; }
+
 private slots:
     void onPrepareForSleep(bool start);
     void onSessionUnlock();
@@ -44,7 +48,13 @@ private:
     void watchLocaltime();
     void onLocaltimeChanged();
     void timeZoneChanged();
-    void connectSession(const QString& sessionPath);
+    // This process's own session; for a program that the user's service manager
+    // started outside any session, the one XDG_SESSION_ID names, else the user's
+    // display session (its Display property, else logind's "auto").
+    enum class SessionLookup { byProcess, byEnvironment, userDisplay, automatic };
+    void lookUpSession(SessionLookup step);
+    void askLogind(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
+    void followSession(const QString& sessionPath);
 
     NotificationCenter& default_;
     NotificationCenter& workspace_;
@@ -52,6 +62,7 @@ private:
     std::unique_ptr<Timer> dayTimer_;
     QFileSystemWatcher* fileWatcher_ = nullptr;
     QByteArray zoneId_;
+    QString sessionPath_;
 };
 
 } // namespace qm

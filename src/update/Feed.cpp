@@ -1,6 +1,6 @@
 #include "Feed.h"
 
-#include "JsonScanner.h"
+#include "JsonObjectReader.h"
 
 #include <limits>
 
@@ -20,6 +20,13 @@ std::optional<const JsonMember*> member(const std::vector<JsonMember>& members, 
     return found;
 }
 
+// Only a web page or download may be handed to the desktop: never a local file, a
+// share, a launcher or a script.
+bool isWebAddress(const Url& url) {
+    const QUrl u = url.toQUrl();
+    return (u.scheme() == u"https" || u.scheme() == u"http") && !u.host().isEmpty();
+}
+
 } // namespace
 
 HttpRequest Feed::request(const QUrl& feedUrl, const QString& currentVersion) {
@@ -32,38 +39,37 @@ HttpRequest Feed::request(const QUrl& feedUrl, const QString& currentVersion) {
 }
 
 std::optional<Feed> Feed::decode(QByteArrayView body) {
-    const auto members = JsonScanner::objectMembers(body);
+    const auto members = JsonObjectReader::members(body);
     if (!members)
         return std::nullopt;
-    using Kind = JsonMember::Kind;
 
     const auto version = member(*members, "version");
-    if (!version || !*version || (*version)->kind != Kind::string)
+    if (!version || !*version || !(*version)->value.isString())
         return std::nullopt;
 
     const auto build = member(*members, "build");
-    if (!build || !*build || (*build)->kind != Kind::number)
+    if (!build || !*build || !(*build)->value.isDouble())
         return std::nullopt;
-    const auto buildNumber = JsonScanner::exactInteger((*build)->literal);
+    const auto buildNumber = JsonObjectReader::exactInteger((*build)->literal);
     if (!buildNumber)
         return std::nullopt;
 
     std::optional<QString> notes;
     if (const auto n = member(*members, "notes")) {
-        if (!*n || ((*n)->kind != Kind::string && (*n)->kind != Kind::null))
+        if (!*n || !((*n)->value.isString() || (*n)->value.isNull()))
             return std::nullopt;
-        if ((*n)->kind == Kind::string)
-            notes = (*n)->string;
+        if ((*n)->value.isString())
+            notes = (*n)->value.toString();
     }
 
     const auto url = member(*members, "url");
-    if (!url || !*url || (*url)->kind != Kind::string)
+    if (!url || !*url || !(*url)->value.isString())
         return std::nullopt;
-    auto parsed = Url::parse((*url)->string);
-    if (!parsed)
+    auto parsed = Url::parse((*url)->value.toString());
+    if (!parsed || !isWebAddress(*parsed))
         return std::nullopt;
 
-    return Feed{(*version)->string, *buildNumber, std::move(notes), std::move(*parsed)};
+    return Feed{(*version)->value.toString(), *buildNumber, std::move(notes), std::move(*parsed)};
 }
 
 std::optional<Feed> Feed::read(const std::optional<QByteArray>& body,

@@ -38,7 +38,7 @@ struct ReplyOutcome {
 //   {"version": "1.4", "build": 12, "notes": "Fixes.", "url": "https://…/Quillmark-1.4.tar.gz"}
 //
 // "version" (string), "build" (a whole number in the signed 64-bit range) and
-// "url" (an RFC 3986 URI reference, not empty) are required; "notes" is a
+// "url" (an https or http address with a host) are required; "notes" is a
 // string, null or absent. Other keys are ignored; any of the four appearing
 // twice is ambiguous and fails. Only the build numbers are ever compared.
 struct Feed {

@@ -9,26 +9,99 @@
 #include "TimeZoneSource.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace qm;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakeLogindManager : public QObject {
+const QString sessionPrefix = QStringLiteral("/org/freedesktop/login1/session/");
+
+// logind's manager: the session of a process (the caller is in `ownSession`, or
+// in none), sessions by id, users by uid. Records what it was asked.
+class FakeLogindManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    QString ownSession = sessionPrefix + u"_31"_s;
+    QMap<QString, QString> sessions; // id -> path
+    QStringList calls;
+
 public slots:
-    QDBusObjectPath GetSessionByPID(uint) {
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31"));
+    QDBusObjectPath GetSessionByPID(uint pid) {
+        calls << u"GetSessionByPID"_s;
+        if (ownSession.isEmpty())
+            sendErrorReply(u"org.freedesktop.login1.NoSessionForPID"_s,
+                           u"PID %1 does not belong to any known session"_s.arg(pid));
+        return QDBusObjectPath(ownSession.isEmpty() ? u"/"_s : ownSession);
+    }
+    QDBusObjectPath GetSession(const QString& id) {
+        calls << u"GetSession "_s + id;
+        if (!sessions.contains(id))
+            sendErrorReply(u"org.freedesktop.login1.NoSuchSession"_s,
+                           u"No session '%1' known"_s.arg(id));
+        return QDBusObjectPath(sessions.value(id, u"/"_s));
+    }
+    QDBusObjectPath GetUser(uint uid) {
+        calls << u"GetUser"_s;
+        return QDBusObjectPath(u"/org/freedesktop/login1/user/_%1"_s.arg(uid));
+    }
+};
+
+// A logind user object, answering only Properties.Get for its Display: an (so)
+// pair, ("", "/") when the user has no display session.
+class FakeLogindUser : public QDBusVirtualObject {
+public:
+    QString displayId;
+    QString displayPath = u"/"_s;
+    QStringList* calls = nullptr;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+        if (m.interface() != u"org.freedesktop.DBus.Properties" || m.member() != u"Get" ||
+            m.arguments() != QVariantList{u"org.freedesktop.login1.User"_s, u"Display"_s})
+            return false;
+        *calls << u"Get Display"_s;
+        QDBusArgument pair;
+        pair.beginStructure();
+        pair << displayId << QDBusObjectPath(displayPath);
+        pair.endStructure();
+        return bus.send(
+            m.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(pair)))));
+    }
+};
+
+// Owns logind's name on the private system bus while it lives.
+struct FakeLogind {
+    QDBusConnection bus;
+    FakeLogindManager manager;
+    FakeLogindUser user;
+    bool registered = false;
+
+    explicit FakeLogind(const test::PrivateBus& systemBus) : bus(systemBus.connect()) {
+        user.calls = &manager.calls;
+        registered = bus.registerObject(u"/org/freedesktop/login1"_s, &manager,
+                                        QDBusConnection::ExportAllSlots) &&
+                     bus.registerVirtualObject(
+                         u"/org/freedesktop/login1/user/_%1"_s.arg(::getuid()), &user) &&
+                     bus.registerService(u"org.freedesktop.login1"_s);
+    }
+    ~FakeLogind() {
+        bus.unregisterService(u"org.freedesktop.login1"_s);
+        bus.unregisterObject(u"/org/freedesktop/login1"_s);
+        bus.unregisterObject(u"/org/freedesktop/login1/user/_%1"_s.arg(::getuid()));
     }
 };
 
@@ -57,15 +130,23 @@ protected:
     static inline test::PrivateBus* systemBus = nullptr;
     static inline test::PrivateBus* sessionBus = nullptr;
 
+    // One pair for the whole program, every suite: Qt connects to each bus only once.
     static void SetUpTestSuite() {
+        if (systemBus)
+            return;
         systemBus = new test::PrivateBus("DBUS_SYSTEM_BUS_ADDRESS");
         sessionBus = new test::PrivateBus("DBUS_SESSION_BUS_ADDRESS");
     }
-    static void TearDownTestSuite() {
-        delete systemBus;
-        delete sessionBus;
-    }
 
+public:
+    struct Buses : ::testing::Environment {
+        void TearDown() override {
+            delete systemBus;
+            delete sessionBus;
+        }
+    };
+
+protected:
     NotificationCenter defaults, workspace;
     std::map<Notification, int> counts;
     std::vector<AnyCancellable> handles;
@@ -81,24 +162,25 @@ protected:
     }
 };
 
+[[maybe_unused]] const auto* const buses =
+    ::testing::AddGlobalTestEnvironment(new SystemEventSourcesTest::Buses);
+
 TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpostors) {
-    QDBusConnection logind = systemBus->connect(QStringLiteral("fake-logind"));
+    FakeLogind fakeLogind(*systemBus);
+    QDBusConnection& logind = fakeLogind.bus;
     QDBusConnection timedated = systemBus->connect(QStringLiteral("fake-timedated"));
     QDBusConnection impostor = systemBus->connect(QStringLiteral("impostor"));
     QDBusConnection saver = sessionBus->connect(QStringLiteral("fake-saver"));
-    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    ASSERT_TRUE(fakeLogind.registered);
     ASSERT_TRUE(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    FakeLogindManager manager;
-    ASSERT_TRUE(logind.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
-                                      QDBusConnection::ExportAllSlots));
-
     SystemEventSources sources(defaults, workspace);
     sources.start();
-    // Let the session lookup come back before the session's signals are sent.
-    QDBusConnection::systemBus().interface()->serviceOwner(
-        QStringLiteral("org.freedesktop.login1"));
-    settle(400);
+    // Let the session lookup come back before the session's signals are sent, then
+    // make a round trip on each bus: past it, the bus has our match rules.
+    ASSERT_TRUE(test::waitFor([&] { return !sources.sessionPath().isEmpty(); }));
+    QDBusConnection::systemBus().interface()->serviceOwner(u"org.freedesktop.login1"_s);
+    QDBusConnection::sessionBus().interface()->serviceOwner(u"org.freedesktop.ScreenSaver"_s);
 
     // Going to sleep is not waking; waking is.
     emitSignal(logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -143,6 +225,106 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     EXPECT_EQ(counts[Notification::systemTimeZoneDidChange], 1);
     EXPECT_EQ(counts[Notification::screensDidWake], 1);
 }
+
+struct SessionCase {
+    const char* name;
+    bool inSession; // GetSessionByPID finds this process's own session
+    std::optional<QByteArray> xdgSessionId;
+    QStringList knownSessions; // ids GetSession knows, each at sessionPrefix + id
+    QString display;           // the user's display session, "/" for none
+    QString followed;          // the session heard, empty for none
+    QStringList calls;         // what logind is asked, in order
+};
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionLookup : public SystemEventSourcesTest,
+                      public ::testing::WithParamInterface<SessionCase> {};
+
+// A program that the user's service manager started belongs to no session: it
+// still hears its user's session unlock.
+TEST_P(SessionLookup, FollowsTheFirstSessionFound) {
+    const auto& c = GetParam();
+    FakeLogind logind(*systemBus);
+    ASSERT_TRUE(logind.registered);
+    if (!c.inSession)
+        logind.manager.ownSession.clear();
+    for (const auto& id : c.knownSessions)
+        logind.manager.sessions.insert(id, sessionPrefix + id);
+    logind.user.displayId = u"7"_s;
+    logind.user.displayPath = c.display;
+    test::ScopedEnv sessionId("XDG_SESSION_ID", c.xdgSessionId.value_or(QByteArray()));
+    if (!c.xdgSessionId)
+        qunsetenv("XDG_SESSION_ID");
+
+    SystemEventSources sources(defaults, workspace);
+    sources.start();
+    ASSERT_TRUE(test::waitFor([&] { return logind.manager.calls.size() >= c.calls.size(); }));
+    if (c.followed.isEmpty()) {
+        settle(200);
+        EXPECT_EQ(sources.sessionPath(), QString());
+        EXPECT_EQ(logind.manager.calls, c.calls);
+        return;
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !sources.sessionPath().isEmpty(); }));
+    EXPECT_EQ(sources.sessionPath(), c.followed);
+    EXPECT_EQ(logind.manager.calls, c.calls);
+
+    QDBusConnection::systemBus().interface()->serviceOwner(u"org.freedesktop.login1"_s);
+    const QByteArray path = c.followed.toUtf8();
+    emitSignal(logind.bus, path.constData(), "org.freedesktop.login1.Session", "Unlock", {});
+    EXPECT_TRUE(test::waitFor([&] { return counts[Notification::sessionDidBecomeActive] == 1; }));
+}
+
+const QStringList byProcess{u"GetSessionByPID"_s};
+const QStringList byDisplay{u"GetUser"_s, u"Get Display"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    SystemEvents, SessionLookup,
+    ::testing::Values(SessionCase{"OwnSessionFirst",
+                                  true,
+                                  "c2",
+                                  {u"c2"_s},
+                                  sessionPrefix + u"_37"_s,
+                                  sessionPrefix + u"_31"_s,
+                                  byProcess},
+                      SessionCase{"ThenTheOneXdgSessionIdNames",
+                                  false,
+                                  "c2",
+                                  {u"c2"_s},
+                                  sessionPrefix + u"_37"_s,
+                                  sessionPrefix + u"c2"_s,
+                                  byProcess + QStringList{u"GetSession c2"_s}},
+                      SessionCase{"ThenTheUsersDisplaySession",
+                                  false,
+                                  std::nullopt,
+                                  {},
+                                  sessionPrefix + u"_37"_s,
+                                  sessionPrefix + u"_37"_s,
+                                  byProcess + byDisplay},
+                      SessionCase{"AnUnknownXdgSessionIdFallsThrough",
+                                  false,
+                                  "gone",
+                                  {},
+                                  sessionPrefix + u"_37"_s,
+                                  sessionPrefix + u"_37"_s,
+                                  byProcess + QStringList{u"GetSession gone"_s} + byDisplay},
+                      SessionCase{"LastLogindsOwnChoice",
+                                  false,
+                                  std::nullopt,
+                                  {u"auto"_s},
+                                  u"/"_s,
+                                  sessionPrefix + u"auto"_s,
+                                  byProcess + byDisplay + QStringList{u"GetSession auto"_s}},
+                      SessionCase{"NoneAtAll",
+                                  false,
+                                  "",
+                                  {},
+                                  u"/"_s,
+                                  QString(),
+                                  byProcess + byDisplay + QStringList{u"GetSession auto"_s}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
     QTemporaryDir dir;

@@ -1,8 +1,10 @@
 #include "Feed.h"
 
-#include "JsonScanner.h"
+#include "JsonObjectReader.h"
 #include "Url.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -65,16 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
                   ReplyOutcome::newer(offer("1.4", "", "https://dl.example/q.tgz"))},
         ReplyCase{"SameBuild", FEED(""), false, 12, ReplyOutcome::notNewer()},
         ReplyCase{"OlderBuild", FEED(""), false, 13, ReplyOutcome::notNewer()},
-        ReplyCase{"InstalledZeroAnyPositiveIsNewer", R"({"version":"0.1","build":1,"url":"u"})",
-                  false, 0, ReplyOutcome::newer(offer("0.1", "", "u"))},
-        ReplyCase{"InstalledZeroFeedZero", R"({"version":"0.1","build":0,"url":"u"})", false, 0,
+        ReplyCase{"InstalledZeroAnyPositiveIsNewer",
+                  R"({"version":"0.1","build":1,"url":"https://dl.example/q.tgz"})", false, 0,
+                  ReplyOutcome::newer(offer("0.1", "", "https://dl.example/q.tgz"))},
+        ReplyCase{"InstalledZeroFeedZero",
+                  R"({"version":"0.1","build":0,"url":"https://dl.example/q.tgz"})", false, 0,
                   ReplyOutcome::notNewer()},
-        ReplyCase{"InstalledZeroFeedNegative", R"({"version":"0.1","build":-4,"url":"u"})", false,
-                  0, ReplyOutcome::notNewer()},
-        ReplyCase{"LowerVersionTextHigherBuild", R"({"version":"0.9","build":13,"url":"u"})", false,
-                  12, ReplyOutcome::newer(offer("0.9", "", "u"))},
-        ReplyCase{"HigherVersionTextSameBuild", R"({"version":"9.0","build":12,"url":"u"})", false,
-                  12, ReplyOutcome::notNewer()},
+        ReplyCase{"InstalledZeroFeedNegative",
+                  R"({"version":"0.1","build":-4,"url":"https://dl.example/q.tgz"})", false, 0,
+                  ReplyOutcome::notNewer()},
+        ReplyCase{"LowerVersionTextHigherBuild",
+                  R"({"version":"0.9","build":13,"url":"https://dl.example/q.tgz"})", false, 12,
+                  ReplyOutcome::newer(offer("0.9", "", "https://dl.example/q.tgz"))},
+        ReplyCase{"HigherVersionTextSameBuild",
+                  R"({"version":"9.0","build":12,"url":"https://dl.example/q.tgz"})", false, 12,
+                  ReplyOutcome::notNewer()},
         ReplyCase{"NotesKept", FEED(R"(, "notes": "Faster.\nFixes.")"), false, 11,
                   ReplyOutcome::newer(offer("1.4", "Faster.\nFixes.", "https://dl.example/q.tgz"))},
         ReplyCase{"NotesNull", FEED(R"(, "notes": null)"), false, 11,
@@ -95,17 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
                   ReplyOutcome::failure()},
         ReplyCase{"TopLevelArray", "[" FEED("") "]", false, 11, ReplyOutcome::failure()},
         ReplyCase{"TopLevelString", R"("1.4")", false, 11, ReplyOutcome::failure()},
-        ReplyCase{"BuildAsString", R"({"version":"1.4","build":"12","url":"u"})", false, 11,
+        ReplyCase{"BuildAsString",
+                  R"({"version":"1.4","build":"12","url":"https://dl.example/q.tgz"})", false, 11,
                   ReplyOutcome::failure()},
-        ReplyCase{"BuildFractional", R"({"version":"1.4","build":12.5,"url":"u"})", false, 11,
+        ReplyCase{"BuildFractional",
+                  R"({"version":"1.4","build":12.5,"url":"https://dl.example/q.tgz"})", false, 11,
                   ReplyOutcome::failure()},
-        ReplyCase{"BuildNull", R"({"version":"1.4","build":null,"url":"u"})", false, 11,
+        ReplyCase{"BuildNull", R"({"version":"1.4","build":null,"url":"https://dl.example/q.tgz"})",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"BuildMissing", R"({"version":"1.4","url":"https://dl.example/q.tgz"})", false,
+                  11, ReplyOutcome::failure()},
+        ReplyCase{"VersionAsNumber",
+                  R"({"version":1.4,"build":12,"url":"https://dl.example/q.tgz"})", false, 11,
                   ReplyOutcome::failure()},
-        ReplyCase{"BuildMissing", R"({"version":"1.4","url":"u"})", false, 11,
-                  ReplyOutcome::failure()},
-        ReplyCase{"VersionAsNumber", R"({"version":1.4,"build":12,"url":"u"})", false, 11,
-                  ReplyOutcome::failure()},
-        ReplyCase{"VersionMissing", R"({"build":12,"url":"u"})", false, 11,
+        ReplyCase{"VersionMissing", R"({"build":12,"url":"https://dl.example/q.tgz"})", false, 11,
                   ReplyOutcome::failure()},
         ReplyCase{"UrlMissing", R"({"version":"1.4","build":12})", false, 11,
                   ReplyOutcome::failure()},
@@ -115,8 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
                   ReplyOutcome::failure()},
         ReplyCase{"UrlWithSpace", R"({"version":"1.4","build":12,"url":"https://dl.example/a b"})",
                   false, 11, ReplyOutcome::failure()},
+        // Only a web address is ever handed to the desktop.
+        ReplyCase{"UrlHttp", R"({"version":"1.4","build":12,"url":"http://dl.example/q.tgz"})",
+                  false, 11, ReplyOutcome::newer(offer("1.4", "", "http://dl.example/q.tgz"))},
+        ReplyCase{"UrlSchemeInCapitals",
+                  R"({"version":"1.4","build":12,"url":"HTTPS://dl.example/q.tgz"})", false, 11,
+                  ReplyOutcome::newer(offer("1.4", "", "HTTPS://dl.example/q.tgz"))},
+        ReplyCase{"UrlLocalFile", R"({"version":"1.4","build":12,"url":"file:///etc/passwd"})",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"UrlDesktopEntry",
+                  R"({"version":"1.4","build":12,"url":"file:/home/u/Desktop/run.desktop"})", false,
+                  11, ReplyOutcome::failure()},
+        ReplyCase{"UrlShare", R"({"version":"1.4","build":12,"url":"smb://host/share/q.tgz"})",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"UrlData", R"({"version":"1.4","build":12,"url":"data:text/html,%3Cb%3Ex"})",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"UrlScript", R"j({"version":"1.4","build":12,"url":"javascript:alert(1)"})j",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"UrlRelative", R"({"version":"1.4","build":12,"url":"q.tgz"})", false, 11,
+                  ReplyOutcome::failure()},
+        ReplyCase{"UrlWithoutScheme", R"({"version":"1.4","build":12,"url":"//dl.example/q.tgz"})",
+                  false, 11, ReplyOutcome::failure()},
+        ReplyCase{"UrlWebSchemeWithoutHost", R"({"version":"1.4","build":12,"url":"https:/q.tgz"})",
+                  false, 11, ReplyOutcome::failure()},
         ReplyCase{"NotesAsNumber", FEED(R"(, "notes": 3)"), false, 11, ReplyOutcome::failure()},
         ReplyCase{"DuplicateBuild", FEED(R"(, "build": 99)"), false, 11, ReplyOutcome::failure()},
+        ReplyCase{"DuplicateBuildSpelledWithAnEscape", FEED(R"(, "bu\u0069ld": 99)"), false, 11,
+                  ReplyOutcome::failure()},
         ReplyCase{"DuplicateExtraKeyIgnored", FEED(R"(, "x": 1, "x": "y")"), false, 11,
                   ReplyOutcome::newer(offer("1.4", "", "https://dl.example/q.tgz"))},
         ReplyCase{"TrailingComma", FEED(","), false, 11, ReplyOutcome::failure()},
@@ -138,7 +173,8 @@ class FeedBuildNumber : public ::testing::TestWithParam<BuildCase> {};
 // Decoded exactly: never through a double, which cannot hold 2^53 + 1 or 2^63 - 1.
 TEST_P(FeedBuildNumber, IsAWholeNumberInTheSigned64BitRange) {
     const auto& c = GetParam();
-    const QByteArray body = QByteArray(R"({"version":"v","url":"u","build":)") + c.literal + "}";
+    const QByteArray body =
+        QByteArray(R"({"version":"v","url":"https://dl.example/q.tgz","build":)") + c.literal + "}";
     const auto feed = Feed::decode(body);
     ASSERT_EQ(feed.has_value(), c.value.has_value()) << c.literal;
     if (!feed)
@@ -215,7 +251,7 @@ class StrictJson : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(StrictJson, AcceptsOnlyOneWellFormedObject) {
     const auto& c = GetParam();
-    EXPECT_EQ(JsonScanner::objectMembers(QByteArrayView(c.text)).has_value(), c.valid) << c.text;
+    EXPECT_EQ(JsonObjectReader::members(QByteArrayView(c.text)).has_value(), c.valid) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,6 +269,17 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"OverlongUtf8", "{\"a\":\"\xC0\xAF\"}", false},
         JsonCase{"EncodedSurrogate", "{\"a\":\"\xED\xA0\x80\"}", false},
         JsonCase{"Latin1Byte", "{\"a\":\"\xE9\"}", false},
+        // What a lenient reader would let through.
+        JsonCase{"RawTab", "{\"a\":\"\t\"}", false},
+        JsonCase{"ControlCharacterInKey", "{\"\x1f\":1}", false},
+        JsonCase{"UnknownEscapeLetter", R"({"a":"\U0041"})", false},
+        JsonCase{"LoneSurrogateDeepInside", R"({"a":[{"\udc00":1}]})", false},
+        JsonCase{"HighSurrogateThenOtherEscape", R"({"a":"\ud83d\n"})", false},
+        JsonCase{"SurrogatePairInKey", R"({"\ud83d\ude00":1})", true},
+        JsonCase{"EscapedBackslashBeforeU", R"({"a":"\\ud83d"})", true},
+        JsonCase{"NumberEndingInPoint", R"({"a":12.})", false},
+        JsonCase{"NumberStartingWithPoint", R"({"a":[.5]})", false},
+        JsonCase{"PointBeforeExponent", R"({"a":{"b":1.e5}})", false},
         JsonCase{"SingleQuotes", "{'a':1}", false}, JsonCase{"Comment", "{/*x*/}", false},
         JsonCase{"UnquotedKey", "{a:1}", false}, JsonCase{"MissingValue", R"({"a":})", false},
         JsonCase{"TrailingCommaInArray", R"({"a":[1,]})", false},
@@ -243,21 +290,21 @@ TEST(StrictJson, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
     const auto nested = [](int depth) {
         return QByteArray("{\"a\":") + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
     };
-    EXPECT_TRUE(JsonScanner::objectMembers(nested(JsonScanner::maximumDepth - 1)).has_value());
-    EXPECT_FALSE(JsonScanner::objectMembers(nested(JsonScanner::maximumDepth)).has_value());
-    EXPECT_FALSE(JsonScanner::objectMembers(nested(1'000'000)).has_value());
+    EXPECT_TRUE(JsonObjectReader::members(nested(JsonObjectReader::maximumDepth - 1)).has_value());
+    EXPECT_FALSE(JsonObjectReader::members(nested(JsonObjectReader::maximumDepth)).has_value());
+    EXPECT_FALSE(JsonObjectReader::members(nested(1'000'000)).has_value());
 }
 
 TEST(StrictJson, KeepsTopLevelMembersInOrderWithDuplicates) {
     const auto members =
-        JsonScanner::objectMembers(R"({"b":"x\u00e9","a":1.50,"b":null,"c":[{"d":1}]})");
+        JsonObjectReader::members(R"({"b":"x\u00e9","a":1.50,"b":null,"c":[{"d":1}]})");
     ASSERT_TRUE(members.has_value());
     ASSERT_EQ(members->size(), 4u);
     EXPECT_EQ((*members)[0].key, QStringLiteral("b"));
-    EXPECT_EQ((*members)[0].string, QStringLiteral("x\u00e9"));
+    EXPECT_EQ((*members)[0].value.toString(), QStringLiteral("x\u00e9"));
     EXPECT_EQ((*members)[1].literal, "1.50");
-    EXPECT_EQ((*members)[2].kind, JsonMember::Kind::null);
-    EXPECT_EQ((*members)[3].kind, JsonMember::Kind::array);
+    EXPECT_TRUE((*members)[2].value.isNull());
+    EXPECT_EQ((*members)[3].value.toArray().at(0).toObject().value(u"d").toInteger(), 1);
 }
 
 struct UrlCase {

@@ -56,7 +56,7 @@ struct Fixture {
             break;
         case Reach::upToDate:
             checker.check(true);
-            http.replyBody(0, R"({"version":"1.3","build":11,"url":"u"})");
+            http.replyBody(0, R"({"version":"1.3","build":11,"url":"http://u"})");
             break;
         case Reach::failed:
             checker.check(true);
@@ -146,31 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"Failed", Reach::failed, {}, QStringLiteral("1.3"), {failed}},
         ContentCase{"OfferWithNotes",
                     Reach::offer,
-                    R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"u"})",
+                    R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"http://u"})",
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version 1.4 is available"), QStringLiteral("Faster.\nFixes."),
                      QStringLiteral("Download update"), instruction}},
         ContentCase{"OfferWithoutNotes",
                     Reach::offer,
-                    R"({"version":"1.4","build":12,"url":"u"})",
+                    R"({"version":"1.4","build":12,"url":"http://u"})",
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
                      instruction}},
         ContentCase{"OfferWithEmptyNotes",
                     Reach::offer,
-                    R"({"version":"1.4","build":12,"notes":"","url":"u"})",
+                    R"({"version":"1.4","build":12,"notes":"","url":"http://u"})",
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
                      instruction}},
         ContentCase{"OfferWithEmptyVersion",
                     Reach::offer,
-                    R"({"version":"","build":12,"url":"u"})",
+                    R"({"version":"","build":12,"url":"http://u"})",
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version  is available"), QStringLiteral("Download update"),
                      instruction}},
         ContentCase{"FeedTextsVerbatim",
                     Reach::offer,
-                    R"({"version":"%1 <b>2</b>","build":12,"notes":"%2 & <i>","url":"u"})",
+                    R"({"version":"%1 <b>2</b>","build":12,"notes":"%2 & <i>","url":"http://u"})",
                     QStringLiteral("1.3"),
                     {QStringLiteral("Version %1 <b>2</b> is available"), QStringLiteral("%2 & <i>"),
                      QStringLiteral("Download update"), instruction}}),
@@ -216,7 +216,7 @@ TEST(UpdateStatusView, DownloadHandsTheAddressUnchangedToTheOpener) {
 
 TEST(UpdateStatusView, HeadlineIsInTheAccentColour) {
     Fixture f;
-    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u"})");
+    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u"})");
     UpdateStatusView view(f.viewServices());
     auto* title = find<QLabel>(view, QStringLiteral("Version 1.4 is available"));
     ASSERT_NE(title, nullptr);
@@ -230,7 +230,7 @@ TEST(UpdateStatusView, LongTextsWrapToTheWidthGivenAndAreNeverCut) {
                               .repeated(3);
     for (Reach reach : {Reach::failed, Reach::offer}) {
         Fixture f;
-        f.reach(reach, QByteArray(R"({"version":"1.4","build":12,"url":"u","notes":")") +
+        f.reach(reach, QByteArray(R"({"version":"1.4","build":12,"url":"http://u","notes":")") +
                            notes.toUtf8() + "\"}");
         UpdateStatusView view(f.viewServices());
         ASSERT_TRUE(view.hasHeightForWidth());
@@ -260,7 +260,7 @@ TEST_P(CheckButtonLook, FollowsTheState) {
     const auto& c = GetParam();
     Fixture f;
     CheckButton button(CheckButton::Services{f.checker, f.scheduler});
-    f.reach(c.reach, R"({"version":"1.4","build":12,"url":"u"})");
+    f.reach(c.reach, R"({"version":"1.4","build":12,"url":"http://u"})");
     EXPECT_EQ(button.text(), c.title);
     EXPECT_EQ(button.isEnabled(), c.enabled);
 }
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
     Fixture f;
-    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u"})");
+    f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u"})");
     CheckButton button(CheckButton::Services{f.checker, f.scheduler});
     button.click();
     button.click();

@@ -10,6 +10,7 @@ namespace qm {
 // match the grammar become a Url: the empty string, characters a URI may not
 // hold (spaces, quotes, non-ASCII, "<>{}|\^`"), a stray "%", "[" outside a host,
 // a second "#" or a bad port all give nothing. No scheme or host is required.
+// QUrl in strict mode reads the grammar; parse() adds the few rules it lets pass.
 class Url {
 public:
     static std::optional<Url> parse(const QString& text);
