@@ -20,6 +20,10 @@ Settings::Settings(Environment environment) : env_(std::move(environment)) {
 }
 
 void Settings::setStartDate(std::optional<Date> date) {
+    // A date the calendar cannot place has no day to count from: no date, and
+    // nothing of it is written back.
+    if (date && !Calendar::places(*date))
+        date.reset();
     startDate_.set(date);
     Preferences prefs = env_.preferences();
     if (date)

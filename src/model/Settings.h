@@ -34,6 +34,7 @@ public:
 
     std::optional<Date> startDate() const { return startDate_.get(); }
     // Announces, stores, then writes the preferences: absent deletes the entry.
+    // A date the calendar cannot place (Calendar::places) counts as absent.
     void setStartDate(std::optional<Date> date);
 
     // The first instant of the current day, as of the last updateToday().

@@ -8,14 +8,15 @@
 #include <limits>
 #include <memory>
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
 #include <unicode/numfmt.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace qm {
 namespace {
-
-using namespace std::chrono;
 
 constexpr std::int64_t secondsPerDay = 86400;
 
@@ -26,22 +27,43 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-std::int64_t daysSinceEpoch(const year_month_day& d) {
-    return sys_days(d).time_since_epoch().count();
+// Days since 1970-01-01 and back (H. Hinnant's civil-date algorithms, on 64 bits).
+std::int64_t daysSinceEpoch(const CivilDate& d) {
+    const std::int64_t y = d.year - (d.month <= 2 ? 1 : 0);
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t m = d.month;
+    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
-year_month_day fromDays(std::int64_t days) {
-    return year_month_day(sys_days(std::chrono::days(days)));
+CivilDate fromDays(std::int64_t days) {
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const auto day = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+    const auto month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+unsigned lastDayOfMonth(std::int64_t year, unsigned month) {
+    if (month == 2) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        return leap ? 29 : 28;
+    }
+    return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
 }
 
 // Adds months and clamps the day to the end of a shorter month (Jan 31 + 1 month = Feb 28).
-year_month_day addMonths(const year_month_day& d, std::int64_t months) {
-    const std::int64_t total =
-        static_cast<int>(d.year()) * 12 + (static_cast<unsigned>(d.month()) - 1) + months;
-    const year y(static_cast<int>(floorDiv(total, 12)));
-    const month m(static_cast<unsigned>(total - floorDiv(total, 12) * 12 + 1));
-    const day last = year_month_day_last(y, month_day_last(m)).day();
-    return year_month_day(y, m, std::min(d.day(), last));
+CivilDate addMonths(const CivilDate& d, std::int64_t months) {
+    const std::int64_t total = d.year * 12 + (d.month - 1) + months;
+    const std::int64_t y = floorDiv(total, 12);
+    const auto m = static_cast<unsigned>(total - y * 12 + 1);
+    return {y, m, std::min(d.day, lastDayOfMonth(y, m))};
 }
 
 QString fromIcu(const icu::UnicodeString& s) {
@@ -60,13 +82,19 @@ std::int64_t Calendar::offsetAt(std::int64_t utcSeconds) const {
     return zone_.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
 }
 
-year_month_day Calendar::civilDate(Date date) const {
-    const double t = date.timeIntervalSince1970();
-    const auto utc = static_cast<std::int64_t>(std::floor(t));
+bool Calendar::places(Date date) {
+    return std::abs(date.timeIntervalSince1970()) <= limitSeconds; // false for NaN too
+}
+
+std::optional<CivilDate> Calendar::civilDate(Date date) const {
+    // A day to spare either side: the start of a placed date's day is placed too.
+    if (!(std::abs(date.timeIntervalSince1970()) <= limitSeconds + 2 * secondsPerDay))
+        return std::nullopt;
+    const auto utc = static_cast<std::int64_t>(std::floor(date.timeIntervalSince1970()));
     return fromDays(floorDiv(utc + offsetAt(utc), secondsPerDay));
 }
 
-Date Calendar::startOfDay(year_month_day day) const {
+Date Calendar::startOfDay(const CivilDate& day) const {
     const std::int64_t localMidnight = daysSinceEpoch(day) * secondsPerDay;
     // Midnight as it would be under the offsets in force the day before and the day after.
     const std::int64_t before = offsetAt(localMidnight - secondsPerDay);
@@ -91,59 +119,80 @@ Date Calendar::startOfDay(year_month_day day) const {
 }
 
 Date Calendar::startOfDay(Date date) const {
-    return startOfDay(civilDate(date));
+    const auto day = civilDate(date);
+    return day ? startOfDay(*day) : date;
 }
 
 std::optional<Date> Calendar::dateByAddingDays(int days, Date date) const {
-    if (!std::isfinite(date.timeIntervalSince1970()))
+    const auto day = civilDate(date);
+    if (!day)
         return std::nullopt;
-    const auto target = fromDays(daysSinceEpoch(civilDate(date)) + days);
-    if (!target.ok() || std::abs(static_cast<int>(target.year())) > 200000)
+    const double sinceDayStart = date.timeIntervalSince(startOfDay(*day));
+    const Date later = startOfDay(fromDays(daysSinceEpoch(*day) + days));
+    if (!places(later))
         return std::nullopt;
-    const double sinceDayStart = date.timeIntervalSince(startOfDay(date));
-    return startOfDay(target).addingTimeInterval(sinceDayStart);
+    return later.addingTimeInterval(sinceDayStart);
 }
 
 DateComponents Calendar::dateComponents(CalendarUnits units, Date from, Date to) const {
-    const year_month_day a = civilDate(from);
-    const year_month_day b = civilDate(to);
+    const auto fromDay = civilDate(from);
+    const auto toDay = civilDate(to);
+    if (!fromDay || !toDay)
+        return {};
+    const CivilDate& a = *fromDay;
+    const CivilDate& b = *toDay;
     if (units == CalendarUnits::Day)
         return {std::nullopt, std::nullopt, daysSinceEpoch(b) - daysSinceEpoch(a)};
 
     // Largest whole years, then months, then days that do not pass the later date.
     const bool forward = daysSinceEpoch(a) <= daysSinceEpoch(b);
     const std::int64_t sign = forward ? 1 : -1;
-    const auto passes = [&](const year_month_day& d) {
+    const auto passes = [&](const CivilDate& d) {
         return forward ? daysSinceEpoch(d) > daysSinceEpoch(b)
                        : daysSinceEpoch(d) < daysSinceEpoch(b);
     };
-    std::int64_t years = (static_cast<int>(b.year()) - static_cast<int>(a.year())) * sign + 1;
+    std::int64_t years = (b.year - a.year) * sign + 1;
     while (years > 0 && passes(addMonths(a, sign * years * 12)))
         --years;
-    const year_month_day afterYears = addMonths(a, sign * years * 12);
+    const CivilDate afterYears = addMonths(a, sign * years * 12);
     std::int64_t months = 12;
     while (months > 0 && passes(addMonths(afterYears, sign * months)))
         --months;
-    const year_month_day afterMonths = addMonths(afterYears, sign * months);
+    const CivilDate afterMonths = addMonths(afterYears, sign * months);
     return {sign * years, sign * months, daysSinceEpoch(b) - daysSinceEpoch(afterMonths)};
 }
 
 QString Calendar::longDateText(Date date) const {
-    const year_month_day d = civilDate(date);
+    const auto day = civilDate(date);
+    if (!day)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(Locale::icuLocaleId(Locale::Category::Time).c_str());
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale));
-    if (!format)
-        return QString::fromLatin1(QDate(static_cast<int>(d.year()),
-                                         static_cast<unsigned>(d.month()),
-                                         static_cast<unsigned>(d.day()))
-                                       .toString(Qt::ISODate)
-                                       .toLatin1());
+    std::unique_ptr<icu::DateFormat> format;
+    if (day->year >= 1) {
+        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale));
+    } else {
+        // The long style has no era; before year 1 it must say BC.
+        std::unique_ptr<icu::DateTimePatternGenerator> patterns(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_SUCCESS(status))
+            format = std::make_unique<icu::SimpleDateFormat>(
+                patterns->getBestPattern(icu::UnicodeString(u"GyMMMMd"), status), locale, status);
+    }
+    if (U_FAILURE(status) || !format)
+        return QString::number(day->year) + QLatin1Char('-') + QString::number(day->month) +
+               QLatin1Char('-') + QString::number(day->day);
     // The civil date was found with the system zone database; ICU only spells it,
-    // at noon UTC so no zone of its own can move it to another day.
+    // at noon UTC so no zone of its own can move it to another day, and in the
+    // Gregorian calendar throughout (by default ICU turns Julian before 1582).
     format->setTimeZone(*icu::TimeZone::getGMT());
+    std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+    if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
+        gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
+        format->adoptCalendar(calendar.release());
+    }
     const double noonUtcMillis =
-        (static_cast<double>(daysSinceEpoch(d)) * secondsPerDay + 43200) * 1000.0;
+        (static_cast<double>(daysSinceEpoch(*day)) * secondsPerDay + 43200) * 1000.0;
     icu::UnicodeString text;
     format->format(noonUtcMillis, text);
     return fromIcu(text);

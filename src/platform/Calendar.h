@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QTimeZone>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -18,20 +17,37 @@ struct DateComponents {
 
 enum class CalendarUnits { Day, YearMonthDay };
 
+// A day of the proleptic Gregorian calendar; years are numbered astronomically
+// (0 is 1 BC, -1 is 2 BC).
+struct CivilDate {
+    std::int64_t year = 1970;
+    unsigned month = 1;
+    unsigned day = 1;
+    bool operator==(const CivilDate&) const = default;
+};
+
 // The Gregorian calendar in one time zone. Calendar::current() is the user's
 // calendar with the system's time zone as of this call; never keep it around.
 // Differences are taken between civil dates, never by dividing seconds.
+//
+// It places instants within 10^14 seconds (about three million years) of 1970
+// (and the days they fall on); every text of a date it places is exact. Of
+// instants further out it yields no day, no components and no text.
 class Calendar {
 public:
+    static constexpr double limitSeconds = 1e14;
+
     explicit Calendar(QTimeZone zone);
     static Calendar current();
 
     const QTimeZone& timeZone() const { return zone_; }
 
+    static bool places(Date date);
     // The civil date that `date` falls on in this calendar's zone.
-    std::chrono::year_month_day civilDate(Date date) const;
+    std::optional<CivilDate> civilDate(Date date) const;
     // The first instant of the civil day, also when a day begins after 00:00.
-    Date startOfDay(std::chrono::year_month_day day) const;
+    Date startOfDay(const CivilDate& day) const;
+    // The date itself when the calendar does not place it.
     Date startOfDay(Date date) const;
     // The instant as far into the civil day `days` later as `date` is into its own
     // day; for a calendar day, the start of that later day. Nothing when out of range.
@@ -39,7 +55,8 @@ public:
     // Whole days, or years then months then days, from one date's civil day to another's.
     DateComponents dateComponents(CalendarUnits units, Date from, Date to) const;
 
-    // The date in the long style of the user's locale, without a time ("December 16, 2026").
+    // The date in the long style of the user's locale, without a time ("December 16, 2026";
+    // with the era before year 1: "March 1, 5 BC"); empty when the date is not placed.
     QString longDateText(Date date) const;
 
 private:

@@ -6,8 +6,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMap>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <map>
+#include <sys/stat.h>
 
 namespace qm {
 namespace {
@@ -28,7 +32,31 @@ std::optional<Date> dateFrom(const QJsonValue& value) {
 
 } // namespace
 
-Preferences::Preferences(QString filePath) : path_(std::move(filePath)) {}
+struct Preferences::View {
+    // The file as last read, with the changes not yet in it (nullopt: removed).
+    QJsonObject values;
+    QMap<QString, std::optional<QJsonValue>> unsaved;
+
+    void apply() {
+        for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it) {
+            if (it.value())
+                values.insert(it.key(), *it.value());
+            else
+                values.remove(it.key());
+        }
+    }
+};
+
+// One view per file for the whole process: main thread only, like its callers.
+std::shared_ptr<Preferences::View> Preferences::viewOf(const QString& path) {
+    static std::map<QString, std::shared_ptr<Preferences::View>> views;
+    auto& view = views[QDir::cleanPath(QFileInfo(path).absoluteFilePath())];
+    if (!view)
+        view = std::make_shared<Preferences::View>();
+    return view;
+}
+
+Preferences::Preferences(QString filePath) : path_(std::move(filePath)), view_(viewOf(path_)) {}
 
 QString Preferences::standardPath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -42,13 +70,18 @@ Preferences Preferences::standard() {
 }
 
 Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
+    // Only a file that is not there is missing; a folder or file we may not
+    // read, or an I/O error, is a passing fault and says nothing of the content.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable;
     QFile file(path_);
-    if (!file.exists())
-        return LoadStatus::Missing;
     if (!file.open(QIODevice::ReadOnly))
-        return LoadStatus::Damaged;
+        return LoadStatus::Unreadable;
     const QByteArray bytes = file.read(maxFileSize + 1);
-    if (bytes.size() > maxFileSize || file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError)
+        return LoadStatus::Unreadable;
+    if (bytes.size() > maxFileSize)
         return LoadStatus::Damaged;
     if (bytes.trimmed().isEmpty())
         return LoadStatus::Loaded;
@@ -60,9 +93,35 @@ Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
     return LoadStatus::Loaded;
 }
 
+Preferences::LoadStatus Preferences::reload() const {
+    QJsonObject file;
+    const LoadStatus status = load(file);
+    if (status == LoadStatus::Unreadable)
+        return status; // keep what we know
+    view_->values = file;
+    view_->apply();
+    return status;
+}
+
+bool Preferences::save(LoadStatus status) const {
+    // Never replace a file we could not read: it may hold more than we know.
+    if (status == LoadStatus::Unreadable)
+        return false;
+    if (status == LoadStatus::Damaged && !setAsideDamaged())
+        return false;
+    if (!write(view_->values))
+        return false;
+    view_->unsaved.clear();
+    return true;
+}
+
 PreferenceValue Preferences::object(const QString& key) const {
-    QJsonObject root;
-    if (load(root) != LoadStatus::Loaded || !root.contains(key))
+    const LoadStatus status = reload();
+    // Changes that could not be stored before go out as soon as they can.
+    if (!view_->unsaved.isEmpty() && status != LoadStatus::Unreadable)
+        save(status);
+    const QJsonObject& root = view_->values;
+    if (!root.contains(key))
         return {};
     if (const auto date = dateFrom(root.value(key)))
         return {PreferenceValue::Kind::Date, *date};
@@ -94,25 +153,21 @@ bool Preferences::write(const QJsonObject& root) const {
 bool Preferences::setDate(const QString& key, Date date) {
     if (!std::isfinite(date.timeIntervalSince1970()))
         return false;
-    QJsonObject root;
-    const LoadStatus status = load(root);
-    if (status == LoadStatus::Damaged && !setAsideDamaged())
-        return false;
-    root.insert(key, QJsonObject{{QStringLiteral("date"), date.timeIntervalSince1970()}});
-    return write(root);
+    const LoadStatus status = reload();
+    const QJsonValue value = QJsonObject{{QStringLiteral("date"), date.timeIntervalSince1970()}};
+    view_->values.insert(key, value);
+    view_->unsaved.insert(key, value);
+    return save(status);
 }
 
 bool Preferences::remove(const QString& key) {
-    QJsonObject root;
-    const LoadStatus status = load(root);
-    if (status == LoadStatus::Missing)
+    const LoadStatus status = reload();
+    // Nothing known to remove: a missing, damaged or unreadable file stays as it is.
+    if (!view_->values.contains(key))
         return true;
-    if (status == LoadStatus::Damaged)
-        return true; // nothing readable to remove; leave the file for the user
-    if (!root.contains(key))
-        return true;
-    root.remove(key);
-    return write(root);
+    view_->values.remove(key);
+    view_->unsaved.insert(key, std::nullopt);
+    return save(status);
 }
 
 } // namespace qm

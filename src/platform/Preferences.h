@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -29,9 +30,15 @@ struct PreferenceValue {
 // written in the shortest form that reads back as the same double. Any other
 // value under a key is kept as it is and reported as not a date.
 //
-// A file that cannot be read or parsed is moved aside (to a name ending in
-// ".damaged-<time>") before the first write replaces it, so the date it held
-// can still be recovered by hand.
+// Every handle on one file shares the process's view of it: what was last
+// read, with this process's changes on top. A file that cannot be read for a
+// moment (permissions, I/O errors) is never replaced: reads answer from the
+// view, and a change that could not be stored stays in it and is written
+// with everything else once the file can be read and written again.
+//
+// A file whose content is not a JSON object is damaged: it reads as empty and
+// is moved aside (to a name ending in ".damaged-<time>") before the first
+// write replaces it, so the date it held can still be recovered by hand.
 class Preferences {
 public:
     explicit Preferences(QString filePath);
@@ -42,19 +49,25 @@ public:
     static QString standardPath();
 
     PreferenceValue object(const QString& key) const;
-    // Each returns false when the file could not be written; nothing is lost then.
+    // Each returns false when the file could not be written; the change then
+    // holds for this process and is written at a later access.
     bool setDate(const QString& key, Date date);
     bool remove(const QString& key);
 
     const QString& path() const { return path_; }
 
 private:
-    enum class LoadStatus { Missing, Loaded, Damaged };
+    struct View;
+    static std::shared_ptr<View> viewOf(const QString& path);
+    enum class LoadStatus { Missing, Loaded, Unreadable, Damaged };
     LoadStatus load(QJsonObject& out) const;
+    LoadStatus reload() const;
+    bool save(LoadStatus status) const;
     bool write(const QJsonObject& root) const;
     bool setAsideDamaged() const;
 
     QString path_;
+    std::shared_ptr<View> view_;
 };
 
 } // namespace qm

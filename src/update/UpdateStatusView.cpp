@@ -1,6 +1,7 @@
 #include "UpdateStatusView.h"
 
 #include "QtScheduler.h"
+#include "ScrollingText.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
 #include "ViewStyle.h"
@@ -43,6 +44,34 @@ QPixmap checkmarkCircle(const QColor& color, int size, qreal scale) {
                                     .createStroke(tick);
     p.fillPath(circle.subtracted(stroke), color);
     return pixmap;
+}
+
+// Notes longer than this scroll.
+constexpr int notesLines = 12;
+// The version takes at most this share of the headline's line.
+constexpr int versionWidth = 180;
+
+bool isBidiControl(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// A value from the feed as it may stand inside one of our sentences: on one line,
+// without direction controls of its own, cut to a short width, and isolated so
+// that right-to-left text cannot reorder the words around it.
+QString inSentence(const QString& value, const QFont& font) {
+    QString line;
+    line.reserve(value.size());
+    for (const QChar c : value) {
+        if (isBidiControl(c.unicode()))
+            continue;
+        const auto category = c.category();
+        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph;
+        line += breaks ? QChar(u' ') : c;
+    }
+    line = QFontMetrics(font).elidedText(line.simplified(), Qt::ElideRight, versionWidth);
+    return line.isEmpty() ? line : QChar(u'\u2068') + line + QChar(u'\u2069');
 }
 
 } // namespace
@@ -137,9 +166,10 @@ void UpdateStatusView::addFailed() {
 void UpdateStatusView::addOffer() {
     const UpdateOffer offer = *services_.updater.state().offer();
 
-    auto* title = wrappingLabel(tr("Version %1 is available").arg(offer.version), this);
-    QFont headline = title->font();
+    QFont headline = font();
     headline.setWeight(QFont::DemiBold);
+    auto* title =
+        wrappingLabel(tr("Version %1 is available").arg(inSentence(offer.version, headline)), this);
     title->setFont(headline);
     QPalette p = title->palette();
     p.setColor(QPalette::WindowText, accentColor());
@@ -147,8 +177,8 @@ void UpdateStatusView::addOffer() {
     layout_->addWidget(title);
 
     if (!offer.notes.isEmpty()) {
-        auto* notes = wrappingLabel(offer.notes, this);
-        style::makeSecondary(notes);
+        auto* notes = new ScrollingText(offer.notes, notesLines, this);
+        style::makeSecondary(notes->label());
         layout_->addWidget(notes);
     }
 

@@ -15,8 +15,11 @@ namespace {
 
 QDate civilDay(const Calendar& calendar, Date date) {
     const auto d = calendar.civilDate(date);
-    return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-            static_cast<int>(static_cast<unsigned>(d.day()))};
+    if (!d)
+        return {};
+    // QDate has no year 0: 1 BC is its year -1.
+    const std::int64_t year = d->year > 0 ? d->year : d->year - 1;
+    return {static_cast<int>(year), static_cast<int>(d->month), static_cast<int>(d->day)};
 }
 
 // The locale's short date with the full year.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -213,3 +214,58 @@ TEST(Settings, AChangeOfTimeZoneMovesTodayAndTheCount) {
     s.updateToday();
     EXPECT_EQ(announcements, 2);
 }
+
+struct StoredCase {
+    const char* stored; // the number under "date", as written in the file
+    const char* label;  // empty: no date
+    const char* since;
+    const char* breakdown;
+};
+
+class StoredExtremes : public ::testing::TestWithParam<StoredCase> {};
+
+// Stored by hand or by another program: every text is exact for a date the calendar
+// places; one it cannot place counts as no date and is not written back.
+TEST_P(StoredExtremes, GiveExactTextsOrNoDate) {
+    const auto& c = GetParam();
+    test::ScopedEnv tz("TZ", "UTC"), lc("LC_ALL", "en_US.UTF-8");
+    Fixture f(localDate("UTC", 2026, 12, 16, 15));
+    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
+    {
+        QFile file(f.prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": {"date": )") +
+                   c.stored + "}}");
+    }
+    Settings s = f.make();
+    const bool placed = *c.label != '\0';
+    EXPECT_EQ(s.startDate().has_value(), placed);
+    EXPECT_EQ(s.label(), placed ? QString::fromUtf8(c.label) : QStringLiteral("Set start date"));
+    EXPECT_EQ(s.sinceText(), QString::fromUtf8(c.since));
+    EXPECT_EQ(s.breakdown(), QString::fromLatin1(c.breakdown));
+    const auto kept = f.prefs().object(QStringLiteral("startDate"));
+    if (placed)
+        EXPECT_EQ(kept.asDate(), Date(std::strtod(c.stored, nullptr)));
+    else
+        EXPECT_EQ(kept.kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("lastUpdateCheck")).asDate(), Date(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, StoredExtremes,
+    ::testing::Values(StoredCase{"1e12", "-11,553,271 days", "since September 27, 33658",
+                                 "31631 years, 9 months, 1 week, 4 days"},
+                      StoredCase{"1e13", "-115,719,937 days", "since May 20, 318857",
+                                 "316830 years, 5 months, 4 days"},
+                      StoredCase{"-1e13", "115,761,544 days", "since August 13, 314919 BC",
+                                 "316944 years, 4 months, 3 days"},
+                      StoredCase{"1e14", "-1,157,386,604 days", "since November 7, 3170843",
+                                 "3168816 years, 10 months, 3 weeks, 1 day"},
+                      StoredCase{"-1e14", "1,157,428,211 days", "since February 24, 3166905 BC",
+                                 "3168930 years, 9 months, 3 weeks, 1 day"},
+                      // Before 1582 too the days are Gregorian, as the count is.
+                      StoredCase{"-30610224000", "375,088 days", "since January 1, 1000",
+                                 "1026 years, 11 months, 2 weeks, 1 day"},
+                      StoredCase{"1.0000000000000002e14", "", "", ""},
+                      StoredCase{"8.64e15", "", "", ""}, StoredCase{"9.3e18", "", "", ""},
+                      StoredCase{"1e308", "", "", ""}, StoredCase{"-1e308", "", "", ""}));

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qm;
 using qm::test::localDate;
@@ -163,4 +165,56 @@ TEST(TimeZoneSource, FollowsTzThenTheLocaltimeLinkAndFallsBackToUtc) {
     qputenv("TZ", "UTC");
     TimeZoneSource::setSystemPaths(QStringLiteral("/etc/localtime"),
                                    QStringLiteral("/etc/timezone"));
+}
+
+TEST(Calendar, PlacesDatesWithinItsRangeExactlyAndOthersNot) {
+    struct Case {
+        double seconds;
+        std::int64_t year;
+        unsigned month, day;
+        std::int64_t daysSince1970;
+        const char* text;
+    } placed[] = {
+        {1e12, 33658, 9, 27, 11574074, "September 27, 33658"},
+        {1e13, 318857, 5, 20, 115740740, "May 20, 318857"},
+        {-1e13, -314918, 8, 13, -115740741, "August 13, 314919 BC"},
+        {1e14, 3170843, 11, 7, 1157407407, "November 7, 3170843"},
+        {-1e14, -3166904, 2, 24, -1157407408, "February 24, 3166905 BC"},
+        // Gregorian before 1582 too, and year 0 is 1 BC.
+        {-30610224000.0, 1000, 1, 1, -354285, "January 1, 1000"},
+        {-62162035200.0, 0, 3, 1, -719468, "March 1, 1 BC"},
+    };
+    test::ScopedEnv lc("LC_ALL", "en_US.UTF-8");
+    const Calendar utc{QTimeZone::utc()};
+    const Date epoch(0);
+    for (const auto& c : placed) {
+        const Date date(c.seconds);
+        ASSERT_TRUE(Calendar::places(date)) << c.seconds;
+        EXPECT_EQ(utc.civilDate(date), (CivilDate{c.year, c.month, c.day})) << c.seconds;
+        EXPECT_EQ(utc.dateComponents(CalendarUnits::Day, epoch, date).day, c.daysSince1970)
+            << c.seconds;
+        EXPECT_EQ(utc.longDateText(date), QString::fromLatin1(c.text));
+        EXPECT_EQ(utc.startOfDay(date).timeIntervalSince1970(),
+                  static_cast<double>(c.daysSince1970) * 86400)
+            << c.seconds;
+    }
+    // A zone's own rules far ahead and far back: the civil day moves with its offset.
+    const Calendar tokyo{QTimeZone("Asia/Tokyo")};
+    EXPECT_EQ(tokyo.civilDate(Date(1e13)), (CivilDate{318857, 5, 21}));
+
+    EXPECT_FALSE(Calendar::places(Date(std::nextafter(1e14, 2e14))));
+    EXPECT_FALSE(Calendar::places(Date(-std::nextafter(1e14, 2e14))));
+    for (const double seconds :
+         {1e14 + 3 * 86400, -1e14 - 3 * 86400, 8.64e15, 9.3e18, 1e308, -1e308,
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        const Date date(seconds);
+        EXPECT_FALSE(Calendar::places(date)) << seconds;
+        EXPECT_FALSE(utc.civilDate(date)) << seconds;
+        EXPECT_FALSE(utc.dateComponents(CalendarUnits::Day, epoch, date).day) << seconds;
+        EXPECT_FALSE(utc.dateComponents(CalendarUnits::YearMonthDay, date, epoch).year) << seconds;
+        EXPECT_EQ(utc.longDateText(date), QString()) << seconds;
+        EXPECT_FALSE(utc.dateByAddingDays(1, date)) << seconds;
+    }
+    EXPECT_FALSE(utc.dateByAddingDays(1, Date(1e14 - 3600)));
+    EXPECT_TRUE(utc.dateByAddingDays(-1, Date(1e14 - 3600)));
 }

@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include "FileModes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -160,4 +162,74 @@ TEST_F(PreferencesTest, AWriteKilledAtAnyPointLeavesTheOldFileOrTheNew) {
         EXPECT_GE(value.date.timeIntervalSince1970(), 1);
         EXPECT_TRUE(asideFiles().isEmpty());
     }
+}
+
+TEST_F(PreferencesTest, AFileUnreadableForAMomentLosesNothing) {
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1781000000.5)));
+    const QByteArray before = readRaw();
+    {
+        test::ModeBitsApply modeBits;
+        ASSERT_TRUE(test::setMode(path, 0));
+        ASSERT_FALSE(QFile(path).open(QIODevice::ReadOnly)) << "the file is still readable";
+        // Not corrupt, only unreadable: nothing is set aside and nothing replaced;
+        // the value holds for this process, in every handle on the file.
+        EXPECT_FALSE(
+            Preferences(path).setDate(QStringLiteral("lastUpdateCheck"), Date(1781600000)));
+        EXPECT_EQ(Preferences(path).object(QStringLiteral("lastUpdateCheck")).asDate(),
+                  Date(1781600000));
+        EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).asDate(),
+                  Date(1781000000.5));
+        // Nothing known to remove, nothing recorded to remove later.
+        EXPECT_TRUE(Preferences(path).remove(QStringLiteral("other")));
+    }
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_EQ(readRaw(), before);
+
+    // Readable again: the next access stores both.
+    ASSERT_TRUE(test::setMode(path, 0600));
+    EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).asDate(), Date(1781000000.5));
+    const QJsonObject stored = QJsonDocument::fromJson(readRaw()).object();
+    EXPECT_EQ(stored.value(QStringLiteral("startDate")).toObject().value(QStringLiteral("date")),
+              1781000000.5);
+    EXPECT_EQ(
+        stored.value(QStringLiteral("lastUpdateCheck")).toObject().value(QStringLiteral("date")),
+        1781600000.0);
+    EXPECT_TRUE(asideFiles().isEmpty());
+}
+
+TEST_F(PreferencesTest, AFileUnreadableAtTheFirstReadIsNeitherEmptiedNorReplaced) {
+    writeRaw(R"({"startDate": {"date": 1781000000}})");
+    {
+        test::ModeBitsApply modeBits;
+        ASSERT_TRUE(test::setMode(path, 0));
+        // What an unreadable file holds is unknown: it reads as absent, is not removed
+        // from, and a new value does not replace the file.
+        EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).kind,
+                  PreferenceValue::Kind::Absent);
+        EXPECT_TRUE(Preferences(path).remove(QStringLiteral("startDate")));
+        EXPECT_FALSE(Preferences(path).setDate(QStringLiteral("lastUpdateCheck"), Date(7)));
+    }
+    ASSERT_TRUE(test::setMode(path, 0600));
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(1781000000));
+    EXPECT_EQ(Preferences(path).object(QStringLiteral("lastUpdateCheck")).asDate(), Date(7));
+    EXPECT_EQ(QJsonDocument::fromJson(readRaw()).object().size(), 2);
+}
+
+TEST_F(PreferencesTest, AReadOnlyFolderKeepsWrittenValuesForTheSession) {
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1000)));
+    const QString folder = QFileInfo(path).absolutePath();
+    {
+        test::ModeBitsApply modeBits;
+        ASSERT_TRUE(test::setMode(folder, 0555));
+        EXPECT_FALSE(prefs.setDate(QStringLiteral("lastUpdateCheck"), Date(2000)));
+        // Read anew, the file still lacks it; the process still knows it.
+        EXPECT_EQ(Preferences(path).object(QStringLiteral("lastUpdateCheck")).asDate(), Date(2000));
+        EXPECT_FALSE(prefs.remove(QStringLiteral("startDate")));
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+        ASSERT_TRUE(test::setMode(folder, 0755));
+    }
+    EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(2000));
+    const QJsonObject stored = QJsonDocument::fromJson(readRaw()).object();
+    EXPECT_FALSE(stored.contains(QStringLiteral("startDate")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("lastUpdateCheck")));
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ QStringList texts(const QLayout* layout) {
             out << label->text();
         else if (auto* button = qobject_cast<QPushButton*>(w))
             out << button->text();
+        else if (auto* scrolling = qobject_cast<QScrollArea*>(w))
+            out << qobject_cast<QLabel*>(scrolling->widget())->text();
         else if (w->layout())
             out << texts(w->layout());
     }
@@ -93,6 +96,11 @@ template <typename T> T* find(QWidget& root, const QString& text) {
         if (w->text() == text)
             return w;
     return nullptr;
+}
+
+// A feed value as it stands in a sentence: isolated from the words around it.
+QString isolated(const QString& value) {
+    return QChar(u'\u2068') + value + QChar(u'\u2069');
 }
 
 const QString instruction =
@@ -148,20 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Reach::offer,
                     R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"http://u"})",
                     QStringLiteral("1.3"),
-                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Faster.\nFixes."),
-                     QStringLiteral("Download update"), instruction}},
+                    {QStringLiteral("Version %1 is available").arg(isolated(QStringLiteral("1.4"))),
+                     QStringLiteral("Faster.\nFixes."), QStringLiteral("Download update"),
+                     instruction}},
         ContentCase{"OfferWithoutNotes",
                     Reach::offer,
                     R"({"version":"1.4","build":12,"url":"http://u"})",
                     QStringLiteral("1.3"),
-                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
-                     instruction}},
+                    {QStringLiteral("Version %1 is available").arg(isolated(QStringLiteral("1.4"))),
+                     QStringLiteral("Download update"), instruction}},
         ContentCase{"OfferWithEmptyNotes",
                     Reach::offer,
                     R"({"version":"1.4","build":12,"notes":"","url":"http://u"})",
                     QStringLiteral("1.3"),
-                    {QStringLiteral("Version 1.4 is available"), QStringLiteral("Download update"),
-                     instruction}},
+                    {QStringLiteral("Version %1 is available").arg(isolated(QStringLiteral("1.4"))),
+                     QStringLiteral("Download update"), instruction}},
         ContentCase{"OfferWithEmptyVersion",
                     Reach::offer,
                     R"({"version":"","build":12,"url":"http://u"})",
@@ -172,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Reach::offer,
                     R"({"version":"%1 <b>2</b>","build":12,"notes":"%2 & <i>","url":"http://u"})",
                     QStringLiteral("1.3"),
-                    {QStringLiteral("Version %1 <b>2</b> is available"), QStringLiteral("%2 & <i>"),
-                     QStringLiteral("Download update"), instruction}}),
+                    {QStringLiteral("Version ") + isolated(QStringLiteral("%1 <b>2</b>")) +
+                         QStringLiteral(" is available"),
+                     QStringLiteral("%2 & <i>"), QStringLiteral("Download update"), instruction}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(UpdateStatusView, ReReadsTheCheckerOnTheTurnAfterItsAnnouncement) {
@@ -218,7 +228,8 @@ TEST(UpdateStatusView, HeadlineIsInTheAccentColour) {
     Fixture f;
     f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u"})");
     UpdateStatusView view(f.viewServices());
-    auto* title = find<QLabel>(view, QStringLiteral("Version 1.4 is available"));
+    auto* title = find<QLabel>(
+        view, QStringLiteral("Version %1 is available").arg(isolated(QStringLiteral("1.4"))));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), qRgba(226, 86, 43, 255));
     EXPECT_GT(title->font().weight(), QFont::Normal);
@@ -288,4 +299,61 @@ TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
     EXPECT_EQ(f.checker.state(), UpdateChecker::State::checking());
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.text(), QStringLiteral("Checking…"));
+}
+
+TEST(UpdateStatusView, FeedValuesStayOnOneLineInTheirSentenceAndCannotReorderIt) {
+    struct Case {
+        const char* version; // as JSON
+        QString shown;
+    } cases[] = {
+        {R"(1.4\nFAKE: Security alert)", QStringLiteral("1.4 FAKE: Security alert")},
+        {R"(1.4\r\n\u2028\u2029\u0085x)", QStringLiteral("1.4 x")},
+        {R"(1.4\u202Egpj.exe)", QStringLiteral("1.4gpj.exe")},
+        {R"(\u2069\u202B1.4\u200F\u2066\u061C)", QStringLiteral("1.4")},
+        {R"(\u05D2\u05E8\u05E1\u05D4 2)", QStringLiteral("\u05D2\u05E8\u05E1\u05D4 2")},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.reach(Reach::offer, QByteArray(R"({"version":")") + c.version +
+                                  R"(","build":12,"url":"u","notes":"n"})");
+        UpdateStatusView view(f.viewServices());
+        const QStringList shown = texts(view.layout());
+        ASSERT_EQ(shown.size(), 4) << c.version; // one headline, notes, button, instruction
+        EXPECT_EQ(shown.first(),
+                  QStringLiteral("Version ") + isolated(c.shown) + QStringLiteral(" is available"))
+            << c.version;
+    }
+
+    // A long version is cut to part of a line; the sentence around it stays whole.
+    Fixture f;
+    f.reach(Reach::offer, QByteArray(R"({"version":")") + QByteArray("9").repeated(100'000) +
+                              R"(","build":12,"url":"u"})");
+    UpdateStatusView view(f.viewServices());
+    const QString headline = texts(view.layout()).first();
+    EXPECT_LT(headline.size(), 80);
+    EXPECT_TRUE(headline.startsWith(QStringLiteral("Version \u20689")));
+    EXPECT_TRUE(headline.endsWith(QStringLiteral("\u2026\u2069 is available")));
+    EXPECT_LE(view.minimumSizeHint().width(), 248);
+}
+
+TEST(UpdateStatusView, LongNotesScrollWithinABoundedHeightAndAreKeptWhole) {
+    const QString notes = QStringLiteral("Line of notes that goes on. ").repeated(3700); // ~100 KB
+    Fixture f;
+    f.reach(Reach::offer, QByteArray(R"({"version":"1.4","build":12,"url":"u","notes":")") +
+                              notes.toUtf8() + "\"}");
+    UpdateStatusView view(f.viewServices());
+    auto* area = view.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(area->widget())->text(), notes);
+    const int line = view.fontMetrics().lineSpacing();
+    EXPECT_LE(view.heightForWidth(248), 30 * line);
+    EXPECT_LE(view.sizeHint().height(), 30 * line);
+
+    // Short notes take just their own height.
+    Fixture shortNotes;
+    shortNotes.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u","notes":"Faster."})");
+    UpdateStatusView small(shortNotes.viewServices());
+    auto* smallArea = small.findChild<QScrollArea*>();
+    ASSERT_NE(smallArea, nullptr);
+    EXPECT_EQ(smallArea->heightForWidth(248), smallArea->widget()->heightForWidth(248));
 }

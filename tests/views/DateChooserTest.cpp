@@ -131,3 +131,27 @@ TEST(DateChooser, FitsThePanelWidthWithoutWeekNumbers) {
     EXPECT_LE(f.chooser.sizeHint().width(), 248);
     EXPECT_LE(f.chooser.minimumSizeHint().width(), 248);
 }
+
+TEST(DateChooser, DatesBeyondWhatItOffersShowAtTheNearestDayAndAreLeftAsTheyAre) {
+    struct Case {
+        double bound;
+        QDate shown;
+    } cases[] = {
+        {1e13, today},                      // year 318857
+        {-1e13, QDate(100, 1, 1)},          // 314919 BC
+        {-62162035200.0, QDate(100, 1, 1)}, // 1 March of year 0 (1 BC)
+        {-59011459200.0, QDate(100, 1, 1)}, // the first day offered
+    };
+    for (const auto& c : cases) {
+        Fixture f(localDate("Europe/Berlin", 2026, 12, 10, 9, 15));
+        f.bound = Date(c.bound);
+        f.chooser.reload();
+        EXPECT_EQ(f.chooser.field()->date(), c.shown) << c.bound;
+        EXPECT_EQ(f.chooser.calendar()->selectedDate(), c.shown) << c.bound;
+        EXPECT_EQ(f.writes, 0);
+        EXPECT_EQ(f.bound, Date(c.bound));
+        // A day picked from there is that day.
+        f.chooser.calendar()->setSelectedDate(QDate(2026, 12, 3));
+        EXPECT_EQ(f.boundText().left(10), QStringLiteral("2026-12-03")) << c.bound;
+    }
+}

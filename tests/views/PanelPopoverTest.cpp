@@ -1,13 +1,17 @@
 #include "AppDelegate.h"
+#include "FakeHttpClient.h"
 #include "FakeStatusBar.h"
 #include "MainView.h"
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
+#include "UpdateChecker.h"
 #include "ViewHarness.h"
 #include "WelcomeView.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -19,6 +23,16 @@ namespace {
 struct Harness : test::ViewHarness {
     test::FakeStatusBar bar;
     NotificationCenter defaultCenter, workspaceCenter;
+    test::FakeHttpClient http;
+    StaticApplicationInfo info = [] {
+        StaticApplicationInfo i;
+        i.marketing = QStringLiteral("1.3");
+        i.build = QStringLiteral("11");
+        i.feed = QStringLiteral("https://updates.example/version.json");
+        return i;
+    }();
+    UpdateChecker checker{
+        UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
     std::shared_ptr<AppDelegate> delegate;
 
     explicit Harness(std::optional<Date> stored = std::nullopt, bool withButton = true) {
@@ -27,6 +41,7 @@ struct Harness : test::ViewHarness {
         bar.withButton = withButton;
         AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
         services.loginItem = &loginItem;
+        services.updater = &checker;
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
         delegate->applicationDidFinishLaunching();
@@ -111,4 +126,70 @@ TEST(PanelPopover, TheQuitButtonsEndTheProgram) {
     h.scheduler.advance(0.5);
     qobject_cast<WelcomeView*>(h.content().content())->quitButton()->click();
     EXPECT_EQ(h.quits, 1);
+}
+
+TEST(PanelPopover, TheOpenPanelFollowsEveryChangeOfItsContentAtOnce) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    h.button().click(QPoint(600, 12));
+    ASSERT_TRUE(h.panel().isShown());
+    std::vector<int> heights{h.panel().height()};
+    // Lets the views and the delegate do what each change leaves them, then records
+    // the panel's height before anything else measures the content.
+    const auto settled = [&](const char* step) {
+        h.scheduler.runUntilIdle();
+        test::settle();
+        const int height = h.panel().height();
+        EXPECT_EQ(height, PanelSize::fitting(h.content()).height()) << step;
+        EXPECT_TRUE(h.panel().isShown()) << step;
+        heights.push_back(height);
+    };
+
+    h.checker.check(true);
+    h.http.replyBody(0, R"({"version":"1.3","build":11,"url":"https://e.example/q"})");
+    settled("up to date shown");
+    h.scheduler.advance(5);
+    settled("up to date cleared");
+    h.checker.check(true);
+    h.http.fail(0);
+    settled("failure shown");
+    h.scheduler.advance(5);
+    settled("failure cleared");
+    h.checker.check(false);
+    h.http.replyBody(
+        0, R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"https://e.example/q"})");
+    settled("offer arrived");
+    EXPECT_LT(heights[0], heights[1]);
+    EXPECT_EQ(heights[0], heights[2]);
+    EXPECT_LT(heights[0], heights[3]);
+    EXPECT_EQ(heights[0], heights[4]);
+    EXPECT_LT(heights[1], heights[5]);
+}
+
+TEST(PanelPopover, NoFeedTextPushesThePanelOffTheScreen) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+    const QString notes = QStringLiteral("Line of notes that goes on. ").repeated(3700); // ~100 KB
+    h.checker.check(false);
+    h.http.replyBody(
+        0,
+        QByteArray(
+            R"({"version":"1.4\nFAKE: Security alert","build":12,"url":"https://e.example/q","notes":")") +
+            notes.toUtf8() + "\"}");
+    h.scheduler.runUntilIdle();
+    h.button().click(QPoint(600, 12));
+    ASSERT_TRUE(h.panel().isShown());
+    test::settle();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(h.panel().geometry())) << h.panel().height();
+    EXPECT_EQ(h.panel().width(), 280);
+    // Both ends of the panel can still be reached.
+    for (const QString& text :
+         {QStringLiteral("Download update"), QStringLiteral("Quit Quillmark")}) {
+        QPushButton* button = nullptr;
+        for (auto* b : h.panel().findChildren<QPushButton*>())
+            if (b->text() == text)
+                button = b;
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        const QRect inPanel(button->mapTo(&h.panel(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(h.panel().rect().contains(inPanel)) << text.toStdString();
+    }
 }

@@ -1,5 +1,7 @@
 #include "PanelWindow.h"
 
+#include "PanelSize.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -65,6 +67,8 @@ void PanelWindow::setContentView(QWidget* content) {
 }
 
 void PanelWindow::setContentSize(QSize size) {
+    // Never taller than the screen, whatever the content asks for.
+    size.setHeight(std::min(size.height(), availableGeometry().height()));
     if (kind_ == Kind::floating) {
         // A fixed size is what makes tiling compositors float the window.
         setFixedSize(size);
@@ -140,7 +144,14 @@ bool PanelWindow::event(QEvent* event) {
     // grab never sees clicks on other clients.
     if (event->type() == QEvent::WindowDeactivate && isVisible())
         close();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // The content's size changed (a row came or went): follow it at once while open.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && content_ && !fitting_) {
+        fitting_ = true;
+        setContentSize(PanelSize::fitting(*content_));
+        fitting_ = false;
+    }
+    return handled;
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

@@ -35,6 +35,8 @@ public:
     QWidget* contentView() const { return content_; }
 
     bool isShown() const { return isVisible(); }
+    // At most the screen's height. While open, the panel also follows every
+    // change of its content's size by itself.
     void setContentSize(QSize size);
     // Opens next to the point where the item was clicked, centred on the screen
     // when no point is known, and takes the keyboard.
@@ -74,6 +76,7 @@ private:
     std::optional<QPoint> anchor_;
     QElapsedTimer closedFromOutside_;
     bool closing_ = false;
+    bool fitting_ = false;
     int grabTries_ = 0;
 };
 
