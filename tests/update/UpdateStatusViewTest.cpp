@@ -315,7 +315,7 @@ TEST(UpdateStatusView, FeedValuesStayOnOneLineInTheirSentenceAndCannotReorderIt)
     for (const auto& c : cases) {
         Fixture f;
         f.reach(Reach::offer, QByteArray(R"({"version":")") + c.version +
-                                  R"(","build":12,"url":"u","notes":"n"})");
+                                  R"(","build":12,"url":"http://u","notes":"n"})");
         UpdateStatusView view(f.viewServices());
         const QStringList shown = texts(view.layout());
         ASSERT_EQ(shown.size(), 4) << c.version; // one headline, notes, button, instruction
@@ -327,7 +327,7 @@ TEST(UpdateStatusView, FeedValuesStayOnOneLineInTheirSentenceAndCannotReorderIt)
     // A long version is cut to part of a line; the sentence around it stays whole.
     Fixture f;
     f.reach(Reach::offer, QByteArray(R"({"version":")") + QByteArray("9").repeated(100'000) +
-                              R"(","build":12,"url":"u"})");
+                              R"(","build":12,"url":"http://u"})");
     UpdateStatusView view(f.viewServices());
     const QString headline = texts(view.layout()).first();
     EXPECT_LT(headline.size(), 80);
@@ -339,7 +339,7 @@ TEST(UpdateStatusView, FeedValuesStayOnOneLineInTheirSentenceAndCannotReorderIt)
 TEST(UpdateStatusView, LongNotesScrollWithinABoundedHeightAndAreKeptWhole) {
     const QString notes = QStringLiteral("Line of notes that goes on. ").repeated(3700); // ~100 KB
     Fixture f;
-    f.reach(Reach::offer, QByteArray(R"({"version":"1.4","build":12,"url":"u","notes":")") +
+    f.reach(Reach::offer, QByteArray(R"({"version":"1.4","build":12,"url":"http://u","notes":")") +
                               notes.toUtf8() + "\"}");
     UpdateStatusView view(f.viewServices());
     auto* area = view.findChild<QScrollArea*>();
@@ -351,7 +351,7 @@ TEST(UpdateStatusView, LongNotesScrollWithinABoundedHeightAndAreKeptWhole) {
 
     // Short notes take just their own height.
     Fixture shortNotes;
-    shortNotes.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"u","notes":"Faster."})");
+    shortNotes.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u","notes":"Faster."})");
     UpdateStatusView small(shortNotes.viewServices());
     auto* smallArea = small.findChild<QScrollArea*>();
     ASSERT_NE(smallArea, nullptr);
