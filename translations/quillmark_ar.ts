@@ -29,6 +29,7 @@
     <message numerus="yes">
         <source>%1 day(s)</source>
         <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translatorcomment>Each form starts with RIGHT-TO-LEFT MARK and holds %1 between LEFT-TO-RIGHT ISOLATE and POP DIRECTIONAL ISOLATE: the count then stands right of the word, minus sign and all, also in a bar that lays text out left to right.</translatorcomment>
         <translation>
             <numerusform>‏⁦%1⁩ يوم</numerusform>
             <numerusform>‏⁦%1⁩ يوم</numerusform>
