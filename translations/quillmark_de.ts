@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Quillmark beenden</translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Start date</source>

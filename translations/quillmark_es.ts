@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Salir de Quillmark</translation>
+        <translation>Salir</translation>
     </message>
     <message>
         <source>Start date</source>

@@ -90,7 +90,7 @@
     </message>
     <message>
         <source>Check for updates</source>
-        <translation>Rechercher des mises à jour</translation>
+        <translation>Vérifier les mises à jour</translation>
     </message>
     <message>
         <source>Download version %1</source>
@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>Check for updates</source>
-        <translation>Rechercher des mises à jour</translation>
+        <translation>Vérifier les mises à jour</translation>
     </message>
 </context>
 <context>
@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Quitter Quillmark</translation>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>Start date</source>
@@ -158,7 +158,7 @@
     </message>
     <message>
         <source>Start counting</source>
-        <translation>Commencer le décompte</translation>
+        <translation>Lancer le décompte</translation>
     </message>
     <message>
         <source>Welcome to Quillmark</source>

@@ -125,7 +125,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Zakończ Quillmark</translation>
+        <translation>Zakończ</translation>
     </message>
     <message>
         <source>Start date</source>

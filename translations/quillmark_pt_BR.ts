@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Sair do Quillmark</translation>
+        <translation>Sair</translation>
     </message>
     <message>
         <source>Start date</source>

@@ -95,7 +95,7 @@
     </message>
     <message>
         <source>Check for updates</source>
-        <translation>Проверить обновления</translation>
+        <translation>Искать обновления</translation>
     </message>
     <message>
         <source>Download version %1</source>
@@ -114,7 +114,7 @@
     </message>
     <message>
         <source>Check for updates</source>
-        <translation>Проверить обновления</translation>
+        <translation>Искать обновления</translation>
     </message>
 </context>
 <context>
@@ -125,7 +125,7 @@
     </message>
     <message>
         <source>Quit Quillmark</source>
-        <translation>Выйти из Quillmark</translation>
+        <translation>Выйти</translation>
     </message>
     <message>
         <source>Start date</source>
