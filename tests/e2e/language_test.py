@@ -22,22 +22,34 @@ LANGUAGES = {
 }
 
 
+def steady_picture(desktop, name, crop):
+    """A picture of part of the screen (crop: "WxH+X+Y") once it shows more than one
+    colour and stays the same between two shots: the window or bar is drawn."""
+    signatures = []
+
+    def drawn():
+        picture = desktop.screenshot(name)
+        subprocess.run(["convert", str(picture), "-crop", crop, "+repage", str(picture)], check=True, timeout=20)
+        colours, pixels = subprocess.run(["identify", "-format", "%k %#", str(picture)], capture_output=True,
+                                         text=True, check=True, timeout=20).stdout.split()
+        signatures.append(pixels)
+        return int(colours) > 2 and len(signatures) > 1 and signatures[-1] == signatures[-2] and picture
+    return wait_for(f"{name} to be drawn", drawn, timeout=10)
+
+
 class LanguageTest(PanelTest):
     def speak(self, language):
         locale = LANGUAGES[language][0]
         self.desktop.env.update(LANG=locale, LC_ALL=locale)
 
     def shoot_panel(self, app, name):
-        """A picture of the whole screen and one of the panel alone."""
+        """A picture of the panel alone; returns the panel's width."""
         x, y, width, height = self.wait_shown(app)
-        screen = self.desktop.screenshot(name)
-        panel = screen.with_name(f"{name}-panel.png")
-        subprocess.run(["convert", str(screen), "-crop", f"{width}x{height}+{x}+{y}", "+repage", str(panel)],
-                       check=True, timeout=20)
+        steady_picture(self.desktop, name, f"{width}x{height}+{x}+{y}")
         return width
 
     def shoot_label(self, language, days, title):
-        """The title as text in a bar that shows it (sntray with labels on)."""
+        """A picture of the title as text in a bar that shows it (sntray with labels on)."""
         locale = LANGUAGES[language][0]
         with Desktop(plugin="sntray", tz=TZ) as desktop:
             desktop.env.update(LANG=locale, LC_ALL=locale)
@@ -47,18 +59,7 @@ class LanguageTest(PanelTest):
             try:
                 item = desktop.wait_for_item(app)
                 wait_for(f"the title {title!r}", lambda: desktop.label(item) == title, timeout=5)
-                shots = []
-
-                def drawn():
-                    # The bar counts as drawn once it shows more than its ground, twice alike.
-                    bar = desktop.screenshot(f"language-{language}-bar")
-                    subprocess.run(["convert", str(bar), "-crop", "1024x30+0+0", "+repage", str(bar)],
-                                   check=True, timeout=20)
-                    colours, pixels = subprocess.run(["identify", "-format", "%k %#", str(bar)], capture_output=True,
-                                                     text=True, check=True, timeout=20).stdout.split()
-                    shots.append(pixels)
-                    return int(colours) > 2 and len(shots) > 1 and shots[-1] == shots[-2]
-                wait_for("the bar to show the title", drawn, timeout=10)
+                steady_picture(desktop, f"language-{language}-bar", "1024x30+0+0")
             finally:
                 self.assertEqual(desktop.stop_app(app), "", "the program wrote output")
         # The bus starts xfconfd for this test's own desktop again.
