@@ -7,7 +7,7 @@ mode=${1:-test}
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
             qt6-l10n-tools libicu-dev libgl-dev)
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils
-          fonts-dejavu-core qt6-wayland)
+          fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
            imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
            python3-gi gir1.2-glib-2.0

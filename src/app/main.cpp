@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SystemEventSources.h"
 #include "SystemServices.h"
+#include "Translations.h"
 #include "TrayStatusBar.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    qm::Translations::install();
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -2,10 +2,23 @@
 
 #include "Calendar.h"
 
+#include <QCoreApplication>
 #include <QStringList>
-#include <cstdlib>
+#include <limits>
 
 namespace qm {
+namespace {
+
+// The count that picks a plural form: its size, as plural rules go by that
+// ("-1 day"); past int's range one with the same last six digits.
+int pluralCount(std::int64_t n) {
+    const auto size = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if (size <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        return static_cast<int>(size);
+    return static_cast<int>(size % 1000000 + 1000000);
+}
+
+} // namespace
 
 Settings& Settings::shared() {
     static Settings instance{Environment{}};
@@ -49,17 +62,21 @@ std::int64_t Settings::daysElapsed() const {
 
 QString Settings::label() const {
     if (!startDate_.get())
-        return QStringLiteral("Set start date");
+        return QCoreApplication::translate("Settings", "Set start date");
     const std::int64_t n = daysElapsed();
     const QString number = decimalNumberText(n).value_or(QString::number(n));
-    return number + (std::llabs(n) == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    //: The count in the bar; %1 is the number as the locale writes it, maybe negative.
+    return QCoreApplication::translate("Settings", "%1 day(s)", nullptr, pluralCount(n))
+        .arg(number);
 }
 
 QString Settings::sinceText() const {
     const auto start = startDate_.get();
     if (!start)
         return {};
-    return QStringLiteral("since ") + Calendar::current().longDateText(*start);
+    //: %1 is the start date in the locale's long form, such as "December 4, 2026".
+    return QCoreApplication::translate("Settings", "since %1")
+        .arg(Calendar::current().longDateText(*start));
 }
 
 QString Settings::breakdown() const {
@@ -81,14 +98,19 @@ QString Settings::breakdown() const {
     const auto part = [](std::int64_t n, const char* unit) -> std::optional<QString> {
         if (n == 0)
             return std::nullopt;
-        return QString::number(n) + QLatin1Char(' ') + QLatin1String(unit) +
-               (n == 1 ? QString() : QStringLiteral("s"));
+        return QCoreApplication::translate("Settings", unit, nullptr, pluralCount(n));
     };
     QStringList pieces;
-    for (const auto& piece : {part(y, "year"), part(m, "month"), part(w, "week"), part(r, "day")})
+    for (const auto& piece : {part(y, QT_TRANSLATE_N_NOOP("Settings", "%n year(s)")),
+                              part(m, QT_TRANSLATE_N_NOOP("Settings", "%n month(s)")),
+                              part(w, QT_TRANSLATE_N_NOOP("Settings", "%n week(s)")),
+                              part(r, QT_TRANSLATE_N_NOOP("Settings", "%n day(s)"))})
         if (piece)
             pieces << *piece;
-    return pieces.isEmpty() ? QStringLiteral("0 days") : pieces.join(QStringLiteral(", "));
+    if (pieces.isEmpty())
+        return QCoreApplication::translate("Settings", "%n day(s)", nullptr, 0);
+    //: Between the pieces of "1 year, 2 months, 1 week, 3 days".
+    return pieces.join(QCoreApplication::translate("Settings", ", ", "breakdown separator"));
 }
 
 } // namespace qm

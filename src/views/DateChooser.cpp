@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
@@ -49,6 +50,14 @@ DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent
 
     // Without the week numbers the month fits the panel.
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Where short day names are whole words (Arabic), they would be cut short in
+    // the narrow columns: one letter heads each column instead.
+    const QFontMetrics metrics(calendar_->font());
+    const int column = metrics.horizontalAdvance(QStringLiteral("00000"));
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        if (metrics.horizontalAdvance(calendar_->locale().dayName(day, QLocale::ShortFormat)) >
+            column)
+            calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(calendar_, 0, Qt::AlignLeft);
 

@@ -1,5 +1,7 @@
 // Runs GoogleTest inside a Qt application, so tests can use event loops,
 // socket notifiers and widgets (on the offscreen platform).
+#include "Translations.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gmock/gmock.h>
@@ -13,7 +15,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
+    qunsetenv("LANGUAGE");
     QApplication app(argc, argv);
+    // The English catalogue, as in the program: it holds the plural forms.
+    qm::Translations::install();
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,154 @@
+#include "Dates.h"
+#include "Settings.h"
+#include "TempDir.h"
+#include "Translations.h"
+#include "VirtualScheduler.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using qm::test::localDate;
+
+namespace {
+
+// The interface in one language for the test's life, English again afterwards.
+class Language {
+public:
+    explicit Language(const char* name) { Translations::install(QString::fromLatin1(name)); }
+    ~Language() { Translations::install(QStringLiteral("en")); }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+};
+
+// A model whose today is 16 December 2026 (UTC), started `days` days before it.
+struct Counting {
+    test::TempConfigHome home;
+    test::ScopedEnv tz{"TZ", "UTC"};
+    VirtualScheduler clock{localDate("UTC", 2026, 12, 16, 15)};
+    Settings settings{Settings::Environment{&clock, &Preferences::standard}};
+
+    void startDaysAgo(std::int64_t days) {
+        const QDate day = QDate(2026, 12, 16).addDays(-days);
+        settings.setStartDate(localDate("UTC", day.year(), day.month(), day.day(), 9));
+    }
+    void startOn(int y, int m, int d) { settings.setStartDate(localDate("UTC", y, m, d, 9)); }
+};
+
+struct TitleCase {
+    const char* language;
+    const char* numbers; // LC_ALL: the number's format
+    std::int64_t days;
+    const char* title;
+};
+
+class TranslatedTitle : public ::testing::TestWithParam<TitleCase> {};
+
+} // namespace
+
+TEST_P(TranslatedTitle, TakesTheLanguagesPluralFormAndTheLocalesNumber) {
+    const auto& c = GetParam();
+    test::ScopedEnv lc("LC_ALL", c.numbers);
+    Language language(c.language);
+    Counting f;
+    f.startDaysAgo(c.days);
+    EXPECT_EQ(f.settings.label(), QString::fromUtf8(c.title));
+}
+
+// Arabic's count is isolated (LRI, PDI) after a right-to-left mark, so that it
+// stands right of the word also in a bar that lays text out left to right.
+#define AR(count, word) "\u200F\u2066" count "\u2069 " word
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TranslatedTitle,
+    ::testing::Values(
+        TitleCase{"en", "en_US.UTF-8", 1, "1 day"}, TitleCase{"en", "en_US.UTF-8", 0, "0 days"},
+        TitleCase{"en", "en_US.UTF-8", -1, "-1 day"}, TitleCase{"en", "en_US.UTF-8", -2, "-2 days"},
+        TitleCase{"en", "en_US.UTF-8", 1234, "1,234 days"},
+        TitleCase{"de", "de_DE.UTF-8", 1, "1 Tag"}, TitleCase{"de", "de_DE.UTF-8", 0, "0 Tage"},
+        TitleCase{"de", "de_DE.UTF-8", 12345, "12.345 Tage"},
+        // Numbers keep following their own locale.
+        TitleCase{"de", "en_US.UTF-8", 1234, "1,234 Tage"},
+        TitleCase{"fr", "fr_FR.UTF-8", 0, "0 jour"}, TitleCase{"fr", "fr_FR.UTF-8", 1, "1 jour"},
+        TitleCase{"fr", "fr_FR.UTF-8", 2, "2 jours"}, TitleCase{"fr", "fr_FR.UTF-8", -1, "-1 jour"},
+        TitleCase{"ru", "ru_RU.UTF-8", 1, "1 день"}, TitleCase{"ru", "ru_RU.UTF-8", 2, "2 дня"},
+        TitleCase{"ru", "ru_RU.UTF-8", 5, "5 дней"}, TitleCase{"ru", "ru_RU.UTF-8", 11, "11 дней"},
+        TitleCase{"ru", "ru_RU.UTF-8", 21, "21 день"},
+        TitleCase{"ru", "ru_RU.UTF-8", 111, "111 дней"},
+        TitleCase{"ru", "ru_RU.UTF-8", 0, "0 дней"}, TitleCase{"ru", "ru_RU.UTF-8", -1, "-1 день"},
+        TitleCase{"ru", "ru_RU.UTF-8", -22, "-22 дня"},
+        TitleCase{"ru", "ru_RU.UTF-8", 1234, "1\u00A0234 дня"},
+        TitleCase{"pl", "pl_PL.UTF-8", 1, "1 dzień"}, TitleCase{"pl", "pl_PL.UTF-8", 2, "2 dni"},
+        TitleCase{"pl", "pl_PL.UTF-8", 5, "5 dni"}, TitleCase{"pl", "pl_PL.UTF-8", 0, "0 dni"},
+        TitleCase{"pl", "pl_PL.UTF-8", -1, "-1 dzień"}, TitleCase{"es", "es_ES.UTF-8", 1, "1 día"},
+        TitleCase{"es", "es_ES.UTF-8", 0, "0 días"}, TitleCase{"pt_BR", "pt_BR.UTF-8", 1, "1 dia"},
+        TitleCase{"pt_BR", "pt_BR.UTF-8", 2, "2 dias"}, TitleCase{"ja", "ja_JP.UTF-8", 1, "1日"},
+        TitleCase{"ja", "ja_JP.UTF-8", 0, "0日"}, TitleCase{"ja", "ja_JP.UTF-8", -3, "-3日"},
+        TitleCase{"ja", "ja_JP.UTF-8", 1234, "1,234日"},
+        TitleCase{"zh_CN", "zh_CN.UTF-8", 1, "1 天"},
+        TitleCase{"zh_CN", "zh_CN.UTF-8", 12, "12 天"},
+        // Arabic's six forms: none, one, two, a few (3-10), many (11-99), and the rest.
+        TitleCase{"ar", "en_US.UTF-8", 0, AR("0", "يوم")},
+        TitleCase{"ar", "en_US.UTF-8", 1, AR("1", "يوم")},
+        TitleCase{"ar", "en_US.UTF-8", 2, AR("2", "يومان")},
+        TitleCase{"ar", "en_US.UTF-8", 3, AR("3", "أيام")},
+        TitleCase{"ar", "en_US.UTF-8", 10, AR("10", "أيام")},
+        TitleCase{"ar", "en_US.UTF-8", 11, AR("11", "يومًا")},
+        TitleCase{"ar", "en_US.UTF-8", 99, AR("99", "يومًا")},
+        TitleCase{"ar", "en_US.UTF-8", 100, AR("100", "يوم")},
+        TitleCase{"ar", "en_US.UTF-8", 103, AR("103", "أيام")},
+        TitleCase{"ar", "en_US.UTF-8", -2, AR("-2", "يومان")},
+        // With its own digits where the locale writes them.
+        TitleCase{"ar", "ar_EG.UTF-8", 12, AR("١٢", "يومًا")}));
+
+TEST(TranslatedTitle, WithoutAStartDateAsksForOneInTheLanguage) {
+    Language language("ru");
+    Counting f;
+    EXPECT_EQ(f.settings.label(), QStringLiteral("Задать дату начала"));
+    EXPECT_EQ(f.settings.sinceText(), QString());
+    EXPECT_EQ(f.settings.breakdown(), QString());
+}
+
+namespace {
+
+struct BreakdownCase {
+    const char* language;
+    int y, m, d; // start date; today is 16 December 2026
+    const char* text;
+};
+
+class TranslatedBreakdown : public ::testing::TestWithParam<BreakdownCase> {};
+
+} // namespace
+
+TEST_P(TranslatedBreakdown, NamesEachUnitInItsPluralForm) {
+    const auto& c = GetParam();
+    Language language(c.language);
+    Counting f;
+    f.startOn(c.y, c.m, c.d);
+    EXPECT_EQ(f.settings.breakdown(), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TranslatedBreakdown,
+    ::testing::Values(BreakdownCase{"ru", 2026, 12, 16, "0 дней"},
+                      BreakdownCase{"ru", 2025, 11, 8, "1 год, 1 месяц, 1 неделя, 1 день"},
+                      BreakdownCase{"ru", 2024, 9, 2, "2 года, 3 месяца, 2 недели"},
+                      BreakdownCase{"ru", 2021, 7, 11, "5 лет, 5 месяцев, 5 дней"},
+                      BreakdownCase{"pl", 2024, 9, 2, "2 lata, 3 miesiące, 2 tygodnie"},
+                      BreakdownCase{"pl", 2021, 7, 11, "5 lat, 5 miesięcy, 5 dni"},
+                      BreakdownCase{"pl", 2025, 11, 8, "1 rok, 1 miesiąc, 1 tydzień, 1 dzień"},
+                      BreakdownCase{"ja", 2024, 9, 2, "2年 3か月 2週間"},
+                      BreakdownCase{"ja", 2026, 12, 16, "0日"},
+                      BreakdownCase{"ar", 2024, 9, 2, "2 سنتان، 3 أشهر، 2 أسبوعان"},
+                      BreakdownCase{"ar", 2026, 12, 16, "0 يوم"},
+                      // A start date after today: the span has no sign.
+                      BreakdownCase{"ru", 2026, 12, 18, "2 дня"}));
+
+TEST(TranslatedSinceText, PutsTheLocalesLongDateIntoTheLanguagesPhrase) {
+    test::ScopedEnv lc("LC_ALL", "ru_RU.UTF-8");
+    Language language("ru");
+    Counting f;
+    f.startOn(2026, 12, 4);
+    EXPECT_EQ(f.settings.sinceText(), QStringLiteral("с 4 декабря 2026\u202Fг."));
+}

@@ -1,0 +1,193 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar_EG">
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Quillmark couldn&apos;t install itself</source>
+        <translation>تعذّر على Quillmark تثبيت نفسه</translation>
+    </message>
+    <message>
+        <source>Please drag Quillmark onto the Applications folder in the install window, then open it from Applications.</source>
+        <translation>يُرجى سحب Quillmark إلى مجلد التطبيقات في نافذة التثبيت، ثم فتحه من التطبيقات.</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Set start date</source>
+        <translation>تعيين تاريخ البدء</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 day(s)</source>
+        <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translatorcomment>Each form starts with RIGHT-TO-LEFT MARK and holds %1 between LEFT-TO-RIGHT ISOLATE and POP DIRECTIONAL ISOLATE: the count then stands right of the word, minus sign and all, also in a bar that lays text out left to right.</translatorcomment>
+        <translation>
+            <numerusform>‏⁦%1⁩ يوم</numerusform>
+            <numerusform>‏⁦%1⁩ يوم</numerusform>
+            <numerusform>‏⁦%1⁩ يومان</numerusform>
+            <numerusform>‏⁦%1⁩ أيام</numerusform>
+            <numerusform>‏⁦%1⁩ يومًا</numerusform>
+            <numerusform>‏⁦%1⁩ يوم</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <extracomment>%1 is the start date in the locale&apos;s long form, such as &quot;December 4, 2026&quot;.</extracomment>
+        <translation>منذ %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s)</source>
+        <translation>
+            <numerusform>%n سنة</numerusform>
+            <numerusform>%n سنة</numerusform>
+            <numerusform>%n سنتان</numerusform>
+            <numerusform>%n سنوات</numerusform>
+            <numerusform>%n سنة</numerusform>
+            <numerusform>%n سنة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s)</source>
+        <translation>
+            <numerusform>%n شهر</numerusform>
+            <numerusform>%n شهر</numerusform>
+            <numerusform>%n شهران</numerusform>
+            <numerusform>%n أشهر</numerusform>
+            <numerusform>%n شهرًا</numerusform>
+            <numerusform>%n شهر</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n week(s)</source>
+        <translation>
+            <numerusform>%n أسبوع</numerusform>
+            <numerusform>%n أسبوع</numerusform>
+            <numerusform>%n أسبوعان</numerusform>
+            <numerusform>%n أسابيع</numerusform>
+            <numerusform>%n أسبوعًا</numerusform>
+            <numerusform>%n أسبوع</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يومان</numerusform>
+            <numerusform>%n أيام</numerusform>
+            <numerusform>%n يومًا</numerusform>
+            <numerusform>%n يوم</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>breakdown separator</comment>
+        <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
+        <translation>، </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Change start date…</source>
+        <translation>تغيير تاريخ البدء…</translation>
+    </message>
+    <message>
+        <source>Set start date…</source>
+        <translation>تعيين تاريخ البدء…</translation>
+    </message>
+    <message>
+        <source>Open at login</source>
+        <translation>الفتح عند تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>التحقق من التحديثات</translation>
+    </message>
+    <message>
+        <source>Download version %1</source>
+        <translation>تنزيل الإصدار %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>إنهاء Quillmark</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CheckButton</name>
+    <message>
+        <source>Checking…</source>
+        <translation>جارٍ التحقق…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>التحقق من التحديثات</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MainView</name>
+    <message>
+        <source>Open at login</source>
+        <translation>الفتح عند تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>إنهاء Quillmark</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>تاريخ البدء</translation>
+    </message>
+</context>
+<context>
+    <name>qm::UpdateStatusView</name>
+    <message>
+        <source>You&apos;re up to date (version %1)</source>
+        <translation>لديك أحدث إصدار (الإصدار %1)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates. Check your connection and try again.</source>
+        <translation>تعذّر التحقق من وجود تحديثات. تحقق من اتصالك وحاول مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>الإصدار %1 متاح</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>تنزيل التحديث</translation>
+    </message>
+    <message>
+        <source>Open the download, then double-click Quillmark to replace this version.</source>
+        <translation>افتح الملف الذي تم تنزيله، ثم انقر نقرًا مزدوجًا على Quillmark لاستبدال هذا الإصدار.</translation>
+    </message>
+</context>
+<context>
+    <name>qm::WelcomeView</name>
+    <message>
+        <source>Quit</source>
+        <translation>إنهاء</translation>
+    </message>
+    <message>
+        <source>Start counting</source>
+        <translation>بدء العد</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmark</source>
+        <translation>مرحبًا بك في Quillmark</translation>
+    </message>
+    <message>
+        <source>Pick the date you want to count from. You can change it any time by clicking the count in your menu bar.</source>
+        <translation>اختر التاريخ الذي تريد العد منه. يمكنك تغييره في أي وقت بالنقر على العدد في الشريط.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,172 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Quillmark couldn&apos;t install itself</source>
+        <translation>Quillmark no ha podido instalarse</translation>
+    </message>
+    <message>
+        <source>Please drag Quillmark onto the Applications folder in the install window, then open it from Applications.</source>
+        <translation>Arrastra Quillmark a la carpeta Aplicaciones en la ventana de instalación y ábrelo desde Aplicaciones.</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Set start date</source>
+        <translation>Definir fecha de inicio</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 day(s)</source>
+        <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translation>
+            <numerusform>%1 día</numerusform>
+            <numerusform>%1 días</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <extracomment>%1 is the start date in the locale&apos;s long form, such as &quot;December 4, 2026&quot;.</extracomment>
+        <translation>desde el %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s)</source>
+        <translation>
+            <numerusform>%n año</numerusform>
+            <numerusform>%n años</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s)</source>
+        <translation>
+            <numerusform>%n mes</numerusform>
+            <numerusform>%n meses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n week(s)</source>
+        <translation>
+            <numerusform>%n semana</numerusform>
+            <numerusform>%n semanas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n día</numerusform>
+            <numerusform>%n días</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>breakdown separator</comment>
+        <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Change start date…</source>
+        <translation>Cambiar fecha de inicio…</translation>
+    </message>
+    <message>
+        <source>Set start date…</source>
+        <translation>Definir fecha de inicio…</translation>
+    </message>
+    <message>
+        <source>Open at login</source>
+        <translation>Abrir al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Download version %1</source>
+        <translation>Descargar la versión %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Salir de Quillmark</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CheckButton</name>
+    <message>
+        <source>Checking…</source>
+        <translation>Buscando…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MainView</name>
+    <message>
+        <source>Open at login</source>
+        <translation>Abrir al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>Fecha de inicio</translation>
+    </message>
+</context>
+<context>
+    <name>qm::UpdateStatusView</name>
+    <message>
+        <source>You&apos;re up to date (version %1)</source>
+        <translation>Está al día (versión %1)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates. Check your connection and try again.</source>
+        <translation>No se han podido buscar actualizaciones. Comprueba la conexión e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>La versión %1 está disponible</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Descargar actualización</translation>
+    </message>
+    <message>
+        <source>Open the download, then double-click Quillmark to replace this version.</source>
+        <translation>Abre la descarga y haz doble clic en Quillmark para reemplazar esta versión.</translation>
+    </message>
+</context>
+<context>
+    <name>qm::WelcomeView</name>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Start counting</source>
+        <translation>Empezar a contar</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmark</source>
+        <translation>Bienvenido a Quillmark</translation>
+    </message>
+    <message>
+        <source>Pick the date you want to count from. You can change it any time by clicking the count in your menu bar.</source>
+        <translation>Elige la fecha desde la que quieres contar. Puedes cambiarla cuando quieras haciendo clic en el número de la barra.</translation>
+    </message>
+</context>
+</TS>

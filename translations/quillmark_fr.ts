@@ -1,0 +1,172 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Quillmark couldn&apos;t install itself</source>
+        <translation>Quillmark n’a pas pu s’installer</translation>
+    </message>
+    <message>
+        <source>Please drag Quillmark onto the Applications folder in the install window, then open it from Applications.</source>
+        <translation>Faites glisser Quillmark sur le dossier Applications dans la fenêtre d’installation, puis ouvrez-le depuis Applications.</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Set start date</source>
+        <translation>Définir la date de début</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 day(s)</source>
+        <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translation>
+            <numerusform>%1 jour</numerusform>
+            <numerusform>%1 jours</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <extracomment>%1 is the start date in the locale&apos;s long form, such as &quot;December 4, 2026&quot;.</extracomment>
+        <translation>depuis le %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s)</source>
+        <translation>
+            <numerusform>%n an</numerusform>
+            <numerusform>%n ans</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s)</source>
+        <translation>
+            <numerusform>%n mois</numerusform>
+            <numerusform>%n mois</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n week(s)</source>
+        <translation>
+            <numerusform>%n semaine</numerusform>
+            <numerusform>%n semaines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n jour</numerusform>
+            <numerusform>%n jours</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>breakdown separator</comment>
+        <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Change start date…</source>
+        <translation>Modifier la date de début…</translation>
+    </message>
+    <message>
+        <source>Set start date…</source>
+        <translation>Définir la date de début…</translation>
+    </message>
+    <message>
+        <source>Open at login</source>
+        <translation>Ouvrir à la connexion</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Vérifier les mises à jour</translation>
+    </message>
+    <message>
+        <source>Download version %1</source>
+        <translation>Télécharger la version %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Quitter Quillmark</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CheckButton</name>
+    <message>
+        <source>Checking…</source>
+        <translation>Recherche…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Vérifier les mises à jour</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MainView</name>
+    <message>
+        <source>Open at login</source>
+        <translation>Ouvrir à la connexion</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>Date de début</translation>
+    </message>
+</context>
+<context>
+    <name>qm::UpdateStatusView</name>
+    <message>
+        <source>You&apos;re up to date (version %1)</source>
+        <translation>Quillmark est à jour (version %1)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates. Check your connection and try again.</source>
+        <translation>Impossible de rechercher des mises à jour. Vérifiez votre connexion et réessayez.</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>La version %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Télécharger la mise à jour</translation>
+    </message>
+    <message>
+        <source>Open the download, then double-click Quillmark to replace this version.</source>
+        <translation>Ouvrez le téléchargement, puis double-cliquez sur Quillmark pour remplacer cette version.</translation>
+    </message>
+</context>
+<context>
+    <name>qm::WelcomeView</name>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Start counting</source>
+        <translation>Lancer le décompte</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmark</source>
+        <translation>Bienvenue dans Quillmark</translation>
+    </message>
+    <message>
+        <source>Pick the date you want to count from. You can change it any time by clicking the count in your menu bar.</source>
+        <translation>Choisissez la date à partir de laquelle compter. Vous pourrez la changer à tout moment en cliquant sur le nombre dans la barre.</translation>
+    </message>
+</context>
+</TS>

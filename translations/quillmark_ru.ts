@@ -1,0 +1,177 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Quillmark couldn&apos;t install itself</source>
+        <translation>Не удалось установить Quillmark</translation>
+    </message>
+    <message>
+        <source>Please drag Quillmark onto the Applications folder in the install window, then open it from Applications.</source>
+        <translation>Перетащите Quillmark в папку «Программы» в окне установки, затем откройте его из папки «Программы».</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Set start date</source>
+        <translation>Задать дату начала</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 day(s)</source>
+        <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translation>
+            <numerusform>%1 день</numerusform>
+            <numerusform>%1 дня</numerusform>
+            <numerusform>%1 дней</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <extracomment>%1 is the start date in the locale&apos;s long form, such as &quot;December 4, 2026&quot;.</extracomment>
+        <translation>с %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s)</source>
+        <translation>
+            <numerusform>%n год</numerusform>
+            <numerusform>%n года</numerusform>
+            <numerusform>%n лет</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s)</source>
+        <translation>
+            <numerusform>%n месяц</numerusform>
+            <numerusform>%n месяца</numerusform>
+            <numerusform>%n месяцев</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n week(s)</source>
+        <translation>
+            <numerusform>%n неделя</numerusform>
+            <numerusform>%n недели</numerusform>
+            <numerusform>%n недель</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n день</numerusform>
+            <numerusform>%n дня</numerusform>
+            <numerusform>%n дней</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>breakdown separator</comment>
+        <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Change start date…</source>
+        <translation>Изменить дату начала…</translation>
+    </message>
+    <message>
+        <source>Set start date…</source>
+        <translation>Задать дату начала…</translation>
+    </message>
+    <message>
+        <source>Open at login</source>
+        <translation>Открывать при входе</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Искать обновления</translation>
+    </message>
+    <message>
+        <source>Download version %1</source>
+        <translation>Скачать версию %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Выйти из Quillmark</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CheckButton</name>
+    <message>
+        <source>Checking…</source>
+        <translation>Проверка…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Искать обновления</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MainView</name>
+    <message>
+        <source>Open at login</source>
+        <translation>Открывать при входе</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>Дата начала</translation>
+    </message>
+</context>
+<context>
+    <name>qm::UpdateStatusView</name>
+    <message>
+        <source>You&apos;re up to date (version %1)</source>
+        <translation>Установлена последняя версия (%1)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates. Check your connection and try again.</source>
+        <translation>Не удалось проверить обновления. Проверьте подключение и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>Доступна версия %1</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Скачать обновление</translation>
+    </message>
+    <message>
+        <source>Open the download, then double-click Quillmark to replace this version.</source>
+        <translation>Откройте загруженный файл и дважды щёлкните Quillmark, чтобы заменить эту версию.</translation>
+    </message>
+</context>
+<context>
+    <name>qm::WelcomeView</name>
+    <message>
+        <source>Quit</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Start counting</source>
+        <translation>Начать отсчёт</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmark</source>
+        <translation>Добро пожаловать в Quillmark</translation>
+    </message>
+    <message>
+        <source>Pick the date you want to count from. You can change it any time by clicking the count in your menu bar.</source>
+        <translation>Выберите дату, от которой вести отсчёт. Её можно изменить в любой момент, щёлкнув число на панели.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,167 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Quillmark couldn&apos;t install itself</source>
+        <translation>Quillmark 无法自行安装</translation>
+    </message>
+    <message>
+        <source>Please drag Quillmark onto the Applications folder in the install window, then open it from Applications.</source>
+        <translation>请在安装窗口中将 Quillmark 拖到“应用程序”文件夹，然后从“应用程序”中打开它。</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Set start date</source>
+        <translation>设置开始日期</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 day(s)</source>
+        <extracomment>The count in the bar; %1 is the number as the locale writes it, maybe negative.</extracomment>
+        <translation>
+            <numerusform>%1 天</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <extracomment>%1 is the start date in the locale&apos;s long form, such as &quot;December 4, 2026&quot;.</extracomment>
+        <translation>自%1起</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s)</source>
+        <translation>
+            <numerusform>%n 年</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s)</source>
+        <translation>
+            <numerusform>%n 个月</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n week(s)</source>
+        <translation>
+            <numerusform>%n 周</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n 天</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>breakdown separator</comment>
+        <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
+        <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Change start date…</source>
+        <translation>更改开始日期…</translation>
+    </message>
+    <message>
+        <source>Set start date…</source>
+        <translation>设置开始日期…</translation>
+    </message>
+    <message>
+        <source>Open at login</source>
+        <translation>登录时打开</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Download version %1</source>
+        <translation>下载版本 %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>退出 Quillmark</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CheckButton</name>
+    <message>
+        <source>Checking…</source>
+        <translation>正在检查…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MainView</name>
+    <message>
+        <source>Open at login</source>
+        <translation>登录时打开</translation>
+    </message>
+    <message>
+        <source>Quit Quillmark</source>
+        <translation>退出 Quillmark</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>开始日期</translation>
+    </message>
+</context>
+<context>
+    <name>qm::UpdateStatusView</name>
+    <message>
+        <source>You&apos;re up to date (version %1)</source>
+        <translation>已是最新版本（版本 %1）</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates. Check your connection and try again.</source>
+        <translation>无法检查更新。请检查网络连接后重试。</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>版本 %1 现已可用</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>下载更新</translation>
+    </message>
+    <message>
+        <source>Open the download, then double-click Quillmark to replace this version.</source>
+        <translation>打开下载的文件，然后双击 Quillmark 以替换此版本。</translation>
+    </message>
+</context>
+<context>
+    <name>qm::WelcomeView</name>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Start counting</source>
+        <translation>开始计数</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmark</source>
+        <translation>欢迎使用 Quillmark</translation>
+    </message>
+    <message>
+        <source>Pick the date you want to count from. You can change it any time by clicking the count in your menu bar.</source>
+        <translation>选择开始计数的日期。随时点击栏中的数字即可更改。</translation>
+    </message>
+</context>
+</TS>
