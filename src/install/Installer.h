@@ -28,12 +28,20 @@ public:
         // The folder that stands for "/" in the path tests and the install location;
         // empty except in tests.
         QString root = {};
+        // Where the menu entry of the installed copy goes; MenuEntry::dataHome() when empty.
+        QString dataHome = {};
     };
 
     // True when the installer has taken over the process: it is about to end and the
     // caller must set nothing else up. False when the program starts normally.
     static bool installIfOpenedFromDiskImage();
     static bool installIfOpenedFromDiskImage(const Environment& environment);
+
+    // Whether a bundle at `path` was started from a disk image, a removable volume or a
+    // translocated location.
+    static bool isOpenedFromDiskImage(const QString& path);
+    // The install location with a leading "~" made the home folder.
+    static QString expandedLocation(const QString& location, const QString& home);
 
     static QString failureMessageText();
     static QString failureInformativeText();

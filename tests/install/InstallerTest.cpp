@@ -245,7 +245,10 @@ TEST(Installer, WhenItCannotInstallTheAlertShowsAndTheProgramEndsWithoutAStatusI
                                        workspaceCenter};
         services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
         bool registered = false;
-        services.registerInstance = [&] { registered = true; };
+        services.registerInstance = [&] {
+            registered = true;
+            return true;
+        };
         const auto delegate = std::make_shared<AppDelegate>(services);
 
         delegate->applicationDidFinishLaunching();
@@ -290,7 +293,10 @@ TEST(Installer, AStartElsewhereLetsTheLaunchGoOnAndRegistersTheInstance) {
     AppDelegate::Services services{settings, rig.scheduler, bar, defaultCenter, workspaceCenter};
     services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
     int itemsWhenRegistered = -1;
-    services.registerInstance = [&] { itemsWhenRegistered = bar.itemsCreated; };
+    services.registerInstance = [&] {
+        itemsWhenRegistered = bar.itemsCreated;
+        return true;
+    };
     const auto delegate = std::make_shared<AppDelegate>(services);
 
     delegate->applicationDidFinishLaunching();
