@@ -23,7 +23,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         // One action at a time; --replace goes with running only.
         if (command.action != Action::run && command.action != action) {
             command.action = Action::misuse;
-            command.error = QCoreApplication::translate("CommandLine", "%1 cannot be combined with another option").arg(argument);
+            command.error = QCoreApplication::translate("CommandLine",
+                                                        "%1 cannot be combined with another option")
+                                .arg(argument);
             return false;
         }
         command.action = action;
@@ -42,14 +44,19 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         else if (argument == u"--replace")
             command.replace = true;
         else if (argument.startsWith(u"--print="))
-            return {Action::misuse, false, QCoreApplication::translate("CommandLine", "unknown format in %1").arg(argument)};
+            return {
+                Action::misuse, false,
+                QCoreApplication::translate("CommandLine", "unknown format in %1").arg(argument)};
         else
-            return {Action::misuse, false, QCoreApplication::translate("CommandLine", "unknown option %1").arg(argument)};
+            return {Action::misuse, false,
+                    QCoreApplication::translate("CommandLine", "unknown option %1").arg(argument)};
         if (!ok)
             return command;
     }
     if (command.replace && command.action != Action::run)
-        return {Action::misuse, false, QCoreApplication::translate("CommandLine", "--replace cannot be combined with another option")};
+        return {Action::misuse, false,
+                QCoreApplication::translate("CommandLine",
+                                            "--replace cannot be combined with another option")};
     return command;
 }
 
@@ -61,19 +68,22 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 }
 
 QString CommandLine::usageText() {
-    return QCoreApplication::translate("CommandLine", "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n");
+    return QCoreApplication::translate(
+        "CommandLine", "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n");
 }
 
 QString CommandLine::helpText() {
     return usageText() +
-           QCoreApplication::translate("CommandLine", "Shows how many days have passed since a date you pick, in your desktop's tray.\n"
-              "\n"
-              "Options:\n"
-              "  --print        print the current title once and exit\n"
-              "  --print=json   print it as one JSON object for waybar's custom module and exit\n"
-              "  --replace      take over from a running instance instead of opening its panel\n"
-              "  -h, --help     show this help and exit\n"
-              "  -v, --version  show the version and build number and exit\n");
+           QCoreApplication::translate(
+               "CommandLine",
+               "Shows how many days have passed since a date you pick, in your desktop's tray.\n"
+               "\n"
+               "Options:\n"
+               "  --print        print the current title once and exit\n"
+               "  --print=json   print it as one JSON object for waybar's custom module and exit\n"
+               "  --replace      take over from a running instance instead of opening its panel\n"
+               "  -h, --help     show this help and exit\n"
+               "  -v, --version  show the version and build number and exit\n");
 }
 
 QString CommandLine::versionText() {

@@ -1,7 +1,7 @@
 #include "Installer.h"
 
 #include "ApplicationInfo.h"
-#include "MenuEntry.h"
+#include "LauncherEntry.h"
 #include "QtScheduler.h"
 #include "SystemServices.h"
 
@@ -89,9 +89,9 @@ bool Installer::installIfOpenedFromDiskImage(const Environment& environment) {
     if (!environment.fileManager.copyItem(bundle.url(), installLocation))
         return fail(environment);
     // In the menu; a copy that is not there still runs.
-    MenuEntry::write(Bundle::at(installLocation.toLocalFile()),
-                     environment.dataHome.isEmpty() ? MenuEntry::dataHome()
-                                                    : environment.dataHome);
+    LauncherEntry::write(Bundle::at(installLocation.toLocalFile()), environment.dataHome.isEmpty()
+                                                                        ? LauncherEntry::dataHome()
+                                                                        : environment.dataHome);
 
     // This instance ends once the launch is reported, whether it worked or not.
     Scheduler* scheduler = &environment.scheduler;

@@ -28,7 +28,7 @@ public:
         // The folder that stands for "/" in the path tests and the install location;
         // empty except in tests.
         QString root = {};
-        // Where the menu entry of the installed copy goes; MenuEntry::dataHome() when empty.
+        // Where the menu entry of the installed copy goes; LauncherEntry::dataHome() when empty.
         QString dataHome = {};
     };
 

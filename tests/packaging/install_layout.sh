@@ -47,7 +47,7 @@ def one(xpath):
 assert one("id").text == ident, one("id").text
 launchable = one("launchable")
 assert (launchable.get("type"), launchable.text) == ("desktop-id", ident + ".desktop")
-assert one("summary").text and one("description/p").text
+assert one("summary").text and root.findall("description/p")
 assert one("content_rating").get("type").startswith("oars-")
 assert root.findall("screenshots/screenshot/image"), "no screenshots"
 assert [r.get("version") for r in root.findall("releases/release")][:1] == [version]

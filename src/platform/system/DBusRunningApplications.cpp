@@ -102,8 +102,8 @@ bool DBusRunningApplications::registerCurrentApplication(const QString& identifi
 }
 
 RunningApplications::Claim DBusRunningApplications::claimPrimary(const QString& identifier,
-                                                                  bool replace,
-                                                                  std::function<void()> onReplaced) {
+                                                                 bool replace,
+                                                                 std::function<void()> onReplaced) {
     // The endpoint must be in place before the name is, so a ShowPanel finds it.
     if (registeredName_.isEmpty() || !usableIdentifier(identifier) || !primaryName_.isEmpty())
         return Claim::unavailable;

@@ -14,8 +14,8 @@ void ProcessLauncher::openApplication(const QUrl& url,
         // An absolute path, so nothing is looked up in PATH. A new instance takes
         // over from one that runs.
         const QString executable = Bundle::at(url.toLocalFile()).executablePath();
-        launched = QProcess::startDetached(executable, {QStringLiteral("--replace")},
-                                           QDir::rootPath());
+        launched =
+            QProcess::startDetached(executable, {QStringLiteral("--replace")}, QDir::rootPath());
     }
     if (completion)
         completion(launched);

@@ -9,7 +9,7 @@ namespace qm {
 // The desktop entry and icon that put an installed bundle in the desktop's menu:
 // <dataHome>/applications/<identifier>.desktop starting its executable, and
 // <dataHome>/icons/hicolor/scalable/apps/<identifier>.svg from the bundle's icon.
-class MenuEntry {
+class LauncherEntry {
 public:
     // $XDG_DATA_HOME, or ~/.local/share when unset or not absolute.
     static QString dataHome();
@@ -21,7 +21,7 @@ public:
     static QString entryPath(const Bundle& installed, const QString& dataHome);
     static QString iconPath(const Bundle& installed, const QString& dataHome);
 
-    MenuEntry() = delete;
+    LauncherEntry() = delete;
 };
 
 } // namespace qm

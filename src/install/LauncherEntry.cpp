@@ -1,4 +1,4 @@
-#include "MenuEntry.h"
+#include "LauncherEntry.h"
 
 #include "AutostartLoginItem.h"
 
@@ -23,24 +23,24 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-QString MenuEntry::dataHome() {
+QString LauncherEntry::dataHome() {
     const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
     if (QDir::isAbsolutePath(configured))
         return configured;
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-QString MenuEntry::entryPath(const Bundle& installed, const QString& dataHome) {
+QString LauncherEntry::entryPath(const Bundle& installed, const QString& dataHome) {
     return dataHome + QStringLiteral("/applications/") + idOf(installed) +
            QStringLiteral(".desktop");
 }
 
-QString MenuEntry::iconPath(const Bundle& installed, const QString& dataHome) {
+QString LauncherEntry::iconPath(const Bundle& installed, const QString& dataHome) {
     return dataHome + QStringLiteral("/icons/hicolor/scalable/apps/") + idOf(installed) +
            QStringLiteral(".svg");
 }
 
-QString MenuEntry::entryText(const Bundle& installed) {
+QString LauncherEntry::entryText(const Bundle& installed) {
     // TryExec hides the entry once the copy is gone; its value is not Exec-quoted.
     QString tryExec = installed.executablePath();
     tryExec.replace(u'\\', QStringLiteral("\\\\"));
@@ -56,9 +56,10 @@ QString MenuEntry::entryText(const Bundle& installed) {
         .arg(AutostartLoginItem::execValue(installed.executablePath()), tryExec, idOf(installed));
 }
 
-bool MenuEntry::write(const Bundle& installed, const QString& dataHome) {
+bool LauncherEntry::write(const Bundle& installed, const QString& dataHome) {
     const QString icon = iconPath(installed, dataHome);
-    QFile source(installed.path() + QStringLiteral("/share/icons/hicolor/scalable/apps/quillmark.svg"));
+    QFile source(installed.path() +
+                 QStringLiteral("/share/icons/hicolor/scalable/apps/quillmark.svg"));
     if (source.open(QIODevice::ReadOnly))
         writeAtomically(icon, source.readAll()); // a missing icon leaves the entry as it is
     return writeAtomically(entryPath(installed, dataHome), entryText(installed).toUtf8());
