@@ -3,16 +3,22 @@
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
 string(TIMESTAMP QUILLMARK_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP QUILLMARK_COPYRIGHT_YEAR "%Y" UTC)
 configure_file(copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
 configure_file(changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
-# Debian wants the changelog compressed, without a timestamp in the gzip header.
+# Debian wants the changelog and the manual page compressed, without a timestamp in
+# the gzip header.
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   COMMAND gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog > ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-add_custom_target(package_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quillmark.1.gz
+  COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/quillmark.1 > ${CMAKE_CURRENT_BINARY_DIR}/quillmark.1.gz
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/quillmark.1)
+add_custom_target(package_docs ALL
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/quillmark.1.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir} COMPONENT app)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir} COMPONENT app)
-install(FILES quillmark.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillmark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmark)

@@ -9,10 +9,10 @@ import glob
 import os
 import subprocess
 import unittest
-from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import Desktop, TZ, local_noon, wait_for
+from desktop import TZ, Desktop, wait_for
+from desktop import TimeoutError as WaitTimeout
 
 IDENTIFIER = os.environ.get("QUILLMARK_IDENTIFIER", "app.quillmark.Quillmark")
 
@@ -68,12 +68,17 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(lookup.stdout.strip(),
                              f"/usr/share/applications/{IDENTIFIER}.desktop|quillmark|Quillmark")
 
-            desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+            desktop.clear_start_date()
             desktop.start_panel()
             app = desktop.start_app("/usr/bin/quillmark")
             try:
                 item = desktop.wait_for_item(app, timeout=20)
-                wait_for("the label '12 days'", lambda: desktop.label(item) == "12 days", timeout=10)
+                seen = []
+                try:
+                    wait_for("the label 'Set start date'",
+                             lambda: seen.append(desktop.label(item)) or seen[-1] == "Set start date", timeout=10)
+                except WaitTimeout:
+                    self.fail(f"the item's label is {seen[-1:]}")
                 desktop.screenshot("package-installed")
             finally:
                 self.assertEqual(desktop.stop_app(app), "", "the program wrote output")

@@ -17,7 +17,7 @@ expected=$(printf '%s\n' bin/quillmark \
   "share/icons/hicolor/symbolic/apps/$id-symbolic.svg" \
   "share/metainfo/$id.metainfo.xml" \
   share/doc/quillmark/copyright share/doc/quillmark/changelog.gz \
-  share/man/man1/quillmark.1 | sort)
+  share/man/man1/quillmark.1.gz | sort)
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$found" = "$expected" ] || fail "installed files differ:$(diff <(echo "$expected") <(echo "$found"))"
 [ -x "$prefix/bin/quillmark" ] || fail "bin/quillmark is not executable"
