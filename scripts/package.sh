@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh package
 
+# Debian's hardening flags, as a package built by dpkg-buildpackage would have them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
 cmake --preset default -B build-deb -DQUILLMARK_TESTS=OFF >/dev/null
 cmake --build build-deb -j"$(nproc)" --target quillmark package_docs
 (cd build-deb && cpack --config CPackConfig.cmake)

@@ -41,6 +41,8 @@ class CommandLineTest(unittest.TestCase):
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(self.home / "no-bus"),
             "LD_PRELOAD": libfaketime(),
             "FAKETIME": "@" + NOW,
+            # A sanitizer build would refuse libfaketime ahead of its runtime.
+            "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"])),
         }
         return subprocess.run([APP, *args], env=env, capture_output=True, text=True, timeout=30)
 
