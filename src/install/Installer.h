@@ -12,8 +12,9 @@
 
 namespace qm {
 
-// Copies the program into place when it was started from a mounted volume or a
-// translocated location, starts the installed copy and ends this one.
+// Copies the program into place when it was started from a mounted volume, removable
+// media or a translocated location, puts it in the menu, starts the installed copy and
+// ends this one.
 class Installer {
 public:
     struct Environment {
