@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quillmark needs to build, run and test.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset)
+# Usage: scripts/install-deps.sh [run|package|test]   (default: test, which is a superset)
 set -euo pipefail
 mode=${1:-test}
 
@@ -8,17 +8,21 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
             qt6-l10n-tools libicu-dev libgl-dev)
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils
           fonts-dejavu-core qt6-wayland qt6-translations-l10n)
+# Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
+package_pkgs=(dpkg-dev file)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
            imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
            python3-gi gir1.2-glib-2.0
            gnome-shell gnome-shell-extension-appindicator xwayland
            plasma-workspace plasma-desktop kwin-x11
-           sway waybar grim wtype libwayland-bin libwayland-dev)
+           sway waybar grim wtype libwayland-bin libwayland-dev
+           desktop-file-utils appstream lintian)
 
 style_pkgs=(clang-format clang-tidy)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
-[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}" "${style_pkgs[@]}")
+[ "$mode" = package ] && pkgs+=("${package_pkgs[@]}")
+[ "$mode" = test ] && pkgs+=("${package_pkgs[@]}" "${test_pkgs[@]}" "${style_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -36,8 +36,10 @@ std::function<void()> AppDelegate::weakly(void (AppDelegate::*member)()) {
 void AppDelegate::applicationDidFinishLaunching() {
     if (services_.installIfOpenedFromDiskImage && services_.installIfOpenedFromDiskImage())
         return;
-    if (services_.registerInstance)
-        services_.registerInstance();
+    if (services_.registerInstance && !services_.registerInstance()) {
+        quit();
+        return;
+    }
 
     statusItem_ = services_.statusBar.statusItem(StatusBar::variableLength);
 

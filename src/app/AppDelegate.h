@@ -32,7 +32,8 @@ public:
         // Launch gate: true when the self-installer has taken over the process.
         std::function<bool()> installIfOpenedFromDiskImage = {};
         // Makes this instance findable and askable to end; run once the gate has passed.
-        std::function<void()> registerInstance = {};
+        // False when another instance runs and has taken the launch over: this one ends.
+        std::function<bool()> registerInstance = {};
         // The login item the panel switches; the running program's autostart entry by default.
         LoginItemService* loginItem = nullptr;
         // Ends the program; the panel's Quit buttons call it. QCoreApplication::quit by default.

@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
+#include "ApplicationInfo.h"
 #include "Bundle.h"
+#include "CommandLine.h"
 #include "Installer.h"
 #include "NotificationCenter.h"
 #include "QtScheduler.h"
@@ -47,12 +49,16 @@ bool preferXwaylandForPanel() {
 
 int main(int argc, char** argv) {
     installMessageFilter();
+    const qm::CommandLine command = qm::CommandLine::parse(argc, argv);
+    if (command.action != qm::CommandLine::Action::run)
+        return command.execute(argc, argv);
     const bool choseXwayland = preferXwaylandForPanel();
     QApplication app(argc, argv);
     if (choseXwayland)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
-    QApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    QApplication::setDesktopFileName(
+        qm::ApplicationInfo::main().bundleIdentifier().value_or(QStringLiteral("quillmark")));
     qm::Translations::install();
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -68,13 +74,21 @@ int main(int argc, char** argv) {
     services.installIfOpenedFromDiskImage = [] {
         return qm::Installer::installIfOpenedFromDiskImage();
     };
-    services.registerInstance = [] {
+    std::weak_ptr<qm::AppDelegate> running;
+    services.registerInstance = [&running, replace = command.replace] {
         qm::SystemServices& system = qm::SystemServices::shared();
-        system.runningApplications.registerCurrentApplication(
-            qm::Bundle::main().identifier().value_or(QString()),
-            [&system] { system.application.terminate(); });
+        const QString identifier = qm::Bundle::main().identifier().value_or(QString());
+        const auto end = [&system] { system.application.terminate(); };
+        system.runningApplications.registerCurrentApplication(identifier, end, [&running] {
+            if (const auto delegate = running.lock())
+                delegate->openPanel();
+        });
+        // One instance a session: a later launch opens this one's panel and ends.
+        return system.runningApplications.claimPrimary(identifier, replace, end) !=
+               qm::RunningApplications::Claim::handedOver;
     };
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
+    running = delegate;
 
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(); });
     return QApplication::exec();

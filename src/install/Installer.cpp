@@ -1,10 +1,14 @@
 #include "Installer.h"
 
 #include "ApplicationInfo.h"
+#include "LauncherEntry.h"
 #include "QtScheduler.h"
 #include "SystemServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qm {
 namespace {
@@ -35,19 +39,35 @@ QString Installer::failureInformativeText() {
                                        "install window, then open it from Applications.");
 }
 
+bool Installer::isOpenedFromDiskImage(const QString& path) {
+    if (path.startsWith(QStringLiteral("/Volumes/")))
+        return true;
+    // Removable media as the desktop mounts them: /media/<user>/<volume>/...
+    static const QRegularExpression removable(QStringLiteral("^(/run)?/media/[^/]+/[^/]+/"));
+    if (removable.match(path).hasMatch())
+        return true;
+    return path.contains(QStringLiteral("/AppTranslocation/"));
+}
+
+QString Installer::expandedLocation(const QString& location, const QString& home) {
+    if (location == u"~")
+        return home;
+    if (location.startsWith(QStringLiteral("~/")))
+        return home + location.mid(1);
+    return location;
+}
+
 bool Installer::installIfOpenedFromDiskImage() {
     SystemServices& system = SystemServices::shared();
-    return installIfOpenedFromDiskImage({Bundle::main(), system.fileManager,
-                                         system.runningApplications, system.launcher, system.alert,
-                                         system.application, QtScheduler::instance(),
-                                         ApplicationInfo::main().installLocation()});
+    return installIfOpenedFromDiskImage(
+        {Bundle::main(), system.fileManager, system.runningApplications, system.launcher,
+         system.alert, system.application, QtScheduler::instance(),
+         expandedLocation(ApplicationInfo::main().installLocation(), QDir::homePath())});
 }
 
 bool Installer::installIfOpenedFromDiskImage(const Environment& environment) {
     const Bundle& bundle = environment.bundle;
-    const QString path = underRoot(bundle.path(), environment.root);
-    const bool fromVolume = path.startsWith(QStringLiteral("/Volumes/"));
-    if (!fromVolume && !path.contains(QStringLiteral("/AppTranslocation/")))
+    if (!isOpenedFromDiskImage(underRoot(bundle.path(), environment.root)))
         return false;
 
     const QUrl installLocation =
@@ -64,8 +84,14 @@ bool Installer::installIfOpenedFromDiskImage(const Environment& environment) {
             return fail(environment);
     }
 
+    // ~/Applications may not exist yet.
+    QDir().mkpath(QFileInfo(installLocation.toLocalFile()).absolutePath());
     if (!environment.fileManager.copyItem(bundle.url(), installLocation))
         return fail(environment);
+    // In the menu; a copy that is not there still runs.
+    LauncherEntry::write(Bundle::at(installLocation.toLocalFile()), environment.dataHome.isEmpty()
+                                                                        ? LauncherEntry::dataHome()
+                                                                        : environment.dataHome);
 
     // This instance ends once the launch is reported, whether it worked or not.
     Scheduler* scheduler = &environment.scheduler;

@@ -12,8 +12,9 @@
 
 namespace qm {
 
-// Copies the program into place when it was started from a mounted volume or a
-// translocated location, starts the installed copy and ends this one.
+// Copies the program into place when it was started from a mounted volume, removable
+// media or a translocated location, puts it in the menu, starts the installed copy and
+// ends this one.
 class Installer {
 public:
     struct Environment {
@@ -28,12 +29,20 @@ public:
         // The folder that stands for "/" in the path tests and the install location;
         // empty except in tests.
         QString root = {};
+        // Where the menu entry of the installed copy goes; LauncherEntry::dataHome() when empty.
+        QString dataHome = {};
     };
 
     // True when the installer has taken over the process: it is about to end and the
     // caller must set nothing else up. False when the program starts normally.
     static bool installIfOpenedFromDiskImage();
     static bool installIfOpenedFromDiskImage(const Environment& environment);
+
+    // Whether a bundle at `path` was started from a disk image, a removable volume or a
+    // translocated location.
+    static bool isOpenedFromDiskImage(const QString& path);
+    // The install location with a leading "~" made the home folder.
+    static QString expandedLocation(const QString& location, const QString& home);
 
     static QString failureMessageText();
     static QString failureInformativeText();

@@ -29,7 +29,11 @@ Settings::Settings(Environment environment) : env_(std::move(environment)) {
     today_.setSilently(Calendar::current().startOfDay(env_.clock->now()));
     // Written back through the setter: a stored date is rewritten unchanged, and
     // an entry that is not a date is dropped.
-    setStartDate(env_.preferences().object(QString::fromLatin1(key)).asDate());
+    const std::optional<Date> stored = env_.preferences().object(QString::fromLatin1(key)).asDate();
+    if (env_.readOnly)
+        startDate_.setSilently(stored);
+    else
+        setStartDate(stored);
 }
 
 void Settings::setStartDate(std::optional<Date> date) {

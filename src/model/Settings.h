@@ -21,6 +21,8 @@ public:
         const Clock* clock = &SystemClock::instance();
         // Fetched anew for every access.
         std::function<Preferences()> preferences = &Preferences::standard;
+        // Only reads the stored start date: nothing is ever written back.
+        bool readOnly = false;
     };
 
     // The one instance of the program, on the system clock and the user's preferences.

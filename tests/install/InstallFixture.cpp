@@ -82,6 +82,7 @@ void writeBundle(const QString& path, const BundleContent& content) {
     QDir().mkpath(path + QStringLiteral("/bin"));
     QDir().mkpath(path + QStringLiteral("/share/doc"));
     QDir().mkpath(path + QStringLiteral("/lib"));
+    QDir().mkpath(path + QStringLiteral("/share/icons/hicolor/scalable/apps"));
     const QJsonObject info{{QStringLiteral("CFBundleIdentifier"), content.identifier},
                            {QStringLiteral("CFBundleExecutable"), QStringLiteral("quillmark")},
                            {QStringLiteral("CFBundleShortVersionString"), content.marker}};
@@ -92,6 +93,10 @@ void writeBundle(const QString& path, const BundleContent& content) {
         qFatal("the instance helper is missing");
     writeFile(path + QStringLiteral("/bin/quillmark"), helper.readAll(), content.executableMode);
     writeFile(path + QStringLiteral("/share/doc/notes.txt"), content.marker.toUtf8(), 0640);
+    writeFile(path + QStringLiteral("/share/icons/hicolor/scalable/apps/quillmark.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>" + content.marker.toUtf8() +
+                  "</title></svg>",
+              0644);
     QFile::link(QStringLiteral("doc/notes.txt"), path + QStringLiteral("/share/notes"));
     ::chmod(QFile::encodeName(path + QStringLiteral("/lib")).constData(), 0750);
     if (content.withPipe)

@@ -4,6 +4,7 @@
 #include "DBusRunningApplications.h"
 #include "FakeStatusBar.h"
 #include "InstallFixture.h"
+#include "LauncherEntry.h"
 #include "LocalFileManager.h"
 #include "NotificationCenter.h"
 #include "Preferences.h"
@@ -59,6 +60,20 @@ struct Rig {
     QString path(const QString& underRoot) const { return root + underRoot; }
     QString installLocation() const { return path(QStringLiteral("/Applications/Quillmark.app")); }
     QString trash() const { return path(QStringLiteral("/home/share/Trash")); }
+    // The installed copy has a menu entry that starts it, and its icon.
+    bool inTheMenu() const {
+        const Bundle installed = Bundle::at(installLocation());
+        const QString home = path(QStringLiteral("/home/share"));
+        QFile entry(LauncherEntry::entryPath(installed, home));
+        QFile icon(LauncherEntry::iconPath(installed, home));
+        QFile source(installLocation() +
+                     QStringLiteral("/share/icons/hicolor/scalable/apps/quillmark.svg"));
+        return entry.open(QIODevice::ReadOnly) && icon.open(QIODevice::ReadOnly) &&
+               source.open(QIODevice::ReadOnly) && icon.readAll() == source.readAll() &&
+               QString::fromUtf8(entry.readAll())
+                   .contains(QStringLiteral("\nExec=\"") + installed.executablePath() +
+                             QStringLiteral("\"\n"));
+    }
 
     Installer::Environment environment(const QString& bundlePath) {
         return {Bundle::at(bundlePath),
@@ -98,6 +113,12 @@ TEST(Installer, OnlyAStartFromAVolumeOrATranslocatedPlaceInstalls) {
     } cases[] = {
         {"/Volumes/Quillmark/Quillmark.app", true},
         {"/private/var/folders/x1/T/AppTranslocation/5A1F-77/d/Quillmark.app", true},
+        {"/media/me/QUILLMARK/Quillmark.app", true},
+        {"/run/media/me/Quillmark 1.0/Quillmark.app", true},
+        {"/media/me/Quillmark.app", false},
+        {"/mediax/me/QUILLMARK/Quillmark.app", false},
+        {"/home/me/media/me/QUILLMARK/Quillmark.app", false},
+        {"/run/user/1000/media/me/QUILLMARK/Quillmark.app", false},
         {"/VolumesX/Quillmark.app", false},
         {"/volumes/Quillmark/Quillmark.app", false},
         {"/Volumes", false},
@@ -121,6 +142,7 @@ TEST(Installer, OnlyAStartFromAVolumeOrATranslocatedPlaceInstalls) {
 
         if (c.installs) {
             EXPECT_EQ(snapshot(rig.installLocation()), snapshot(bundle));
+            EXPECT_TRUE(rig.inTheMenu());
             EXPECT_NE(rig.waitForInstalledCopy(), 0) << "the installed copy was not started";
             EXPECT_TRUE(rig.log.isEmpty()) << "this instance must end only after the launch report";
             rig.scheduler.runUntilIdle();
@@ -136,6 +158,39 @@ TEST(Installer, OnlyAStartFromAVolumeOrATranslocatedPlaceInstalls) {
         EXPECT_FALSE(rig.reports.quitReported(other.pid()));
         EXPECT_EQ(rig.reports.started().size(), c.installs ? 2 : 1);
     }
+}
+
+TEST(Installer, AHomeInstallLocationIsExpandedAndItsFolderMade) {
+    const struct Case {
+        const char* configured;
+        const char* expanded;
+    } cases[] = {
+        {"~/Applications/Quillmark.app", "/home/me/Applications/Quillmark.app"},
+        {"~", "/home/me"},
+        {"/opt/Quillmark.app", "/opt/Quillmark.app"},
+        {"~other/Quillmark.app", "~other/Quillmark.app"},
+        {"/srv/~/Quillmark.app", "/srv/~/Quillmark.app"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Installer::expandedLocation(QString::fromUtf8(c.configured),
+                                              QStringLiteral("/home/me")),
+                  QString::fromUtf8(c.expanded));
+
+    // ~/Applications does not exist yet in a fresh home.
+    Rig rig;
+    const QString bundle = rig.path(QStringLiteral("/media/me/QUILLMARK/Quillmark.app"));
+    test::writeBundle(bundle, {QStringLiteral("new")});
+    Installer::Environment environment = rig.environment(bundle);
+    environment.installLocation = Installer::expandedLocation(
+        QStringLiteral("~/Applications/Quillmark.app"), QStringLiteral("/home/me"));
+    const QString installed = rig.path(QStringLiteral("/home/me/Applications/Quillmark.app"));
+    ASSERT_FALSE(QFile::exists(rig.path(QStringLiteral("/home/me"))));
+
+    ASSERT_TRUE(Installer::installIfOpenedFromDiskImage(environment));
+
+    EXPECT_EQ(snapshot(installed), snapshot(bundle));
+    rig.scheduler.runUntilIdle();
+    EXPECT_EQ(rig.log, QStringList{QStringLiteral("terminate")});
 }
 
 TEST(Installer, AnOldCopyThatIsRunningIsEndedTrashedAndReplaced) {
@@ -177,6 +232,7 @@ TEST(Installer, AnOldCopyThatIsRunningIsEndedTrashedAndReplaced) {
     EXPECT_EQ(QFile::symLinkTarget(rig.installLocation() + QStringLiteral("/share/notes")),
               rig.installLocation() + QStringLiteral("/share/doc/notes.txt"));
     EXPECT_NE(rig.waitForInstalledCopy(old.pid()), 0) << "the new copy was not started";
+    EXPECT_TRUE(rig.inTheMenu());
 
     test::runEventsFor(200);
     EXPECT_FALSE(selfAsked);
@@ -245,7 +301,10 @@ TEST(Installer, WhenItCannotInstallTheAlertShowsAndTheProgramEndsWithoutAStatusI
                                        workspaceCenter};
         services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
         bool registered = false;
-        services.registerInstance = [&] { registered = true; };
+        services.registerInstance = [&] {
+            registered = true;
+            return true;
+        };
         const auto delegate = std::make_shared<AppDelegate>(services);
 
         delegate->applicationDidFinishLaunching();
@@ -290,7 +349,10 @@ TEST(Installer, AStartElsewhereLetsTheLaunchGoOnAndRegistersTheInstance) {
     AppDelegate::Services services{settings, rig.scheduler, bar, defaultCenter, workspaceCenter};
     services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
     int itemsWhenRegistered = -1;
-    services.registerInstance = [&] { itemsWhenRegistered = bar.itemsCreated; };
+    services.registerInstance = [&] {
+        itemsWhenRegistered = bar.itemsCreated;
+        return true;
+    };
     const auto delegate = std::make_shared<AppDelegate>(services);
 
     delegate->applicationDidFinishLaunching();

@@ -5,7 +5,8 @@
 # volume and the install location exist only there. Needs root and overlayfs;
 # exits 77 (skipped) where those are missing.
 #
-# Usage: bundle_from_volume.sh <Quillmark.app> <install location>
+# Usage: bundle_from_volume.sh <Quillmark.app> <install location> [volume folder]
+# A leading ~ in the install location is the (throwaway) home folder.
 set -uo pipefail
 bundle=$(realpath "$1")
 install=$2
@@ -35,6 +36,8 @@ esac
 # Inside: a fresh root of our own and a private session bus.
 export HOME=$(mktemp -d) NO_AT_BRIDGE=1 QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME=$HOME/config XDG_DATA_HOME=$HOME/share
+install=${install/#\~/$HOME}
+volume=${3:-/Volumes/Quillmark}
 identifier=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["CFBundleIdentifier"])' \
   "$bundle/Info.json")
 instances() {
@@ -52,9 +55,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-[ -e /Volumes ] || [ -e "$install" ] && fail "the overlay already has /Volumes or $install"
-mkdir -p /Volumes/Quillmark "$(dirname "$install")"
-cp -a "$bundle" /Volumes/Quillmark/Quillmark.app
+[ -e "$volume" ] || [ -e "$install" ] && fail "the overlay already has $volume or $install"
+mkdir -p "$volume" "$(dirname "$install")"
+cp -a "$bundle" "$volume/Quillmark.app"
 cp -a "$bundle" "$install"
 echo old > "$install/old-marker"
 
@@ -64,7 +67,7 @@ started+=("$old")
 eventually sh -c "dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
   org.freedesktop.DBus.ListNames | grep -q '$identifier.instance$old'" || fail "the old copy did not register"
 
-timeout 30 /Volumes/Quillmark/Quillmark.app/bin/quillmark
+timeout 30 "$volume/Quillmark.app/bin/quillmark"
 status=$?
 [ $status -eq 0 ] || fail "the installer exited with $status instead of ending by itself"
 
@@ -94,6 +97,14 @@ grep -Eq '^DeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}$' 
   fail "trash info DeletionDate is malformed"
 [ ! -e "$install/old-marker" ] || fail "the install location still holds the old copy"
 diff -r "$bundle" "$install" >/dev/null || fail "the installed copy differs from the bundle"
+
+# In the menu: an entry that starts the installed copy, and its icon.
+entry=$XDG_DATA_HOME/applications/$identifier.desktop
+desktop-file-validate "$entry" || fail "the menu entry does not validate"
+grep -qx "Exec=\"$install/bin/quillmark\"" "$entry" || fail "the menu entry starts: $(grep ^Exec= "$entry")"
+grep -qx "Icon=$identifier" "$entry" || fail "the menu entry names another icon"
+cmp -s "$install/share/icons/hicolor/scalable/apps/quillmark.svg" \
+  "$XDG_DATA_HOME/icons/hicolor/scalable/apps/$identifier.svg" || fail "the menu icon is missing"
 
 quit "$new"
 eventually sh -c "! kill -0 ${new##*instance} 2>/dev/null" || fail "the installed copy did not end when asked"

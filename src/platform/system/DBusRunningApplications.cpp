@@ -31,6 +31,9 @@ bool allDigits(QStringView text) {
 DBusRunningApplications::DBusRunningApplications(QDBusConnection bus) : bus_(std::move(bus)) {}
 
 DBusRunningApplications::~DBusRunningApplications() {
+    primaryWatch_.reset();
+    if (!primaryName_.isEmpty())
+        bus_.unregisterService(primaryName_);
     if (!registeredName_.isEmpty()) {
         bus_.unregisterService(registeredName_);
         bus_.unregisterObject(QLatin1String(InstanceEndpoint::objectPath));
@@ -79,11 +82,13 @@ void DBusRunningApplications::terminate(const RunningApplication& application) {
 }
 
 bool DBusRunningApplications::registerCurrentApplication(const QString& identifier,
-                                                         std::function<void()> onTerminate) {
+                                                         std::function<void()> onTerminate,
+                                                         std::function<void()> onShowPanel) {
     const QString name = serviceName(identifier, QCoreApplication::applicationPid());
     if (name.isEmpty() || !bus_.isConnected() || !registeredName_.isEmpty())
         return false;
-    auto endpoint = std::make_unique<InstanceEndpoint>(std::move(onTerminate));
+    auto endpoint =
+        std::make_unique<InstanceEndpoint>(std::move(onTerminate), std::move(onShowPanel));
     const QString path = QLatin1String(InstanceEndpoint::objectPath);
     if (!bus_.registerObject(path, endpoint.get(), QDBusConnection::ExportScriptableSlots))
         return false;
@@ -94,6 +99,50 @@ bool DBusRunningApplications::registerCurrentApplication(const QString& identifi
     endpoint_ = std::move(endpoint);
     registeredName_ = name;
     return true;
+}
+
+RunningApplications::Claim DBusRunningApplications::claimPrimary(const QString& identifier,
+                                                                 bool replace,
+                                                                 std::function<void()> onReplaced) {
+    // The endpoint must be in place before the name is, so a ShowPanel finds it.
+    if (registeredName_.isEmpty() || !usableIdentifier(identifier) || !primaryName_.isEmpty())
+        return Claim::unavailable;
+    QDBusConnectionInterface* bus = bus_.interface();
+    // The owner may end between our request and our call: then try again.
+    // With `replace`, a running instance gives the name up (each allows it) and ends.
+    const auto queueing = replace ? QDBusConnectionInterface::ReplaceExistingService
+                                  : QDBusConnectionInterface::DontQueueService;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            bus->registerService(identifier, queueing, QDBusConnectionInterface::AllowReplacement);
+        if (!reply.isValid())
+            return Claim::unavailable;
+        if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            primaryName_ = identifier;
+            primaryWatch_ = std::make_unique<QObject>();
+            QObject::connect(bus, &QDBusConnectionInterface::serviceUnregistered,
+                             primaryWatch_.get(), [this, onReplaced](const QString& name) {
+                                 if (name != primaryName_)
+                                     return;
+                                 primaryName_.clear();
+                                 if (onReplaced)
+                                     onReplaced();
+                             });
+            return Claim::primary;
+        }
+        QDBusMessage show = QDBusMessage::createMethodCall(
+            identifier, QLatin1String(InstanceEndpoint::objectPath),
+            QLatin1String(InstanceEndpoint::interfaceName), QStringLiteral("ShowPanel"));
+        show.setAutoStartService(false);
+        const QDBusMessage answer = bus_.call(show, QDBus::Block, 5'000);
+        if (answer.type() == QDBusMessage::ReplyMessage)
+            return Claim::handedOver;
+        const QString error = answer.errorName();
+        if (error != u"org.freedesktop.DBus.Error.ServiceUnknown" &&
+            error != u"org.freedesktop.DBus.Error.NameHasNoOwner")
+            return Claim::unavailable;
+    }
+    return Claim::unavailable;
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "RunningApplications.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <memory>
 
 namespace qm {
@@ -20,8 +21,13 @@ public:
     RunningApplication currentApplication() const override;
     std::vector<RunningApplication> runningApplications(const QString& identifier) const override;
     void terminate(const RunningApplication& application) override;
-    bool registerCurrentApplication(const QString& identifier,
-                                    std::function<void()> onTerminate) override;
+    bool registerCurrentApplication(const QString& identifier, std::function<void()> onTerminate,
+                                    std::function<void()> onShowPanel = {}) override;
+    // The one instance owns the bus name `<identifier>` besides its own; a launch that
+    // finds it owned calls ShowPanel there. Names are requested without queueing, so
+    // of two launches at the same moment exactly one gets it.
+    Claim claimPrimary(const QString& identifier, bool replace,
+                       std::function<void()> onReplaced) override;
 
     // The bus name of an instance, or nothing when the identifier cannot form one.
     static QString serviceName(const QString& identifier, qint64 processIdentifier);
@@ -30,6 +36,8 @@ private:
     QDBusConnection bus_;
     std::unique_ptr<InstanceEndpoint> endpoint_;
     QString registeredName_;
+    QString primaryName_;
+    std::unique_ptr<QObject> primaryWatch_;
 };
 
 } // namespace qm

@@ -7,4 +7,9 @@ void InstanceEndpoint::Quit() {
         onQuit_();
 }
 
+void InstanceEndpoint::ShowPanel() {
+    if (onShowPanel_)
+        onShowPanel_();
+}
+
 } // namespace qm

@@ -1,0 +1,120 @@
+#include "CommandLine.h"
+
+#include "ApplicationInfo.h"
+#include "TitlePrinter.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace qm {
+namespace {
+
+void write(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments) {
+    CommandLine command;
+    const auto choose = [&command](Action action, const QString& argument) {
+        // One action at a time; --replace goes with running only.
+        if (command.action != Action::run && command.action != action) {
+            command.action = Action::misuse;
+            command.error = QCoreApplication::translate("CommandLine",
+                                                        "%1 cannot be combined with another option")
+                                .arg(argument);
+            return false;
+        }
+        command.action = action;
+        return true;
+    };
+    for (const QString& argument : arguments) {
+        bool ok = true;
+        if (argument == u"--help" || argument == u"-h")
+            ok = choose(Action::help, argument);
+        else if (argument == u"--version" || argument == u"-v")
+            ok = choose(Action::version, argument);
+        else if (argument == u"--print" || argument == u"--print=text")
+            ok = choose(Action::print, argument);
+        else if (argument == u"--print=json")
+            ok = choose(Action::printJson, argument);
+        else if (argument == u"--replace")
+            command.replace = true;
+        else if (argument.startsWith(u"--print="))
+            return {
+                Action::misuse, false,
+                QCoreApplication::translate("CommandLine", "unknown format in %1").arg(argument)};
+        else
+            return {Action::misuse, false,
+                    QCoreApplication::translate("CommandLine", "unknown option %1").arg(argument)};
+        if (!ok)
+            return command;
+    }
+    if (command.replace && command.action != Action::run)
+        return {Action::misuse, false,
+                QCoreApplication::translate("CommandLine",
+                                            "--replace cannot be combined with another option")};
+    return command;
+}
+
+CommandLine CommandLine::parse(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return parse(arguments);
+}
+
+QString CommandLine::usageText() {
+    return QCoreApplication::translate(
+        "CommandLine", "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n");
+}
+
+QString CommandLine::helpText() {
+    return usageText() +
+           QCoreApplication::translate(
+               "CommandLine",
+               "Shows how many days have passed since a date you pick, in your desktop's tray.\n"
+               "\n"
+               "Options:\n"
+               "  --print        print the current title once and exit\n"
+               "  --print=json   print it as one JSON object for waybar's custom module and exit\n"
+               "  --replace      take over from a running instance instead of opening its panel\n"
+               "  -h, --help     show this help and exit\n"
+               "  -v, --version  show the version and build number and exit\n");
+}
+
+QString CommandLine::versionText() {
+    const ApplicationInfo& info = ApplicationInfo::main();
+    return QCoreApplication::translate("CommandLine", "Quillmark %1 (build %2)\n")
+        .arg(info.marketingVersion().value_or(QStringLiteral("?")),
+             info.buildNumberText().value_or(QStringLiteral("?")));
+}
+
+int CommandLine::execute(int argc, char** argv) const {
+    switch (action) {
+    case Action::run:
+        return 0;
+    case Action::help:
+        write(stdout, helpText());
+        return 0;
+    case Action::version:
+        write(stdout, versionText());
+        return 0;
+    case Action::print:
+    case Action::printJson: {
+        QCoreApplication app(argc, argv); // no display needed
+        const TitlePrinter printer;
+        write(stdout, action == Action::print ? printer.text() : printer.json());
+        return 0;
+    }
+    case Action::misuse:
+        write(stderr, QStringLiteral("quillmark: ") + error + u'\n' + usageText());
+        return 2;
+    }
+    return 2;
+}
+
+} // namespace qm

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    enum class Action {
+        run,       // the tray item
+        help,      // --help
+        version,   // --version
+        print,     // --print: the title once
+        printJson, // --print=json: the title for waybar's custom module
+        misuse     // an option it does not know: usage on stderr, status 2
+    };
+
+    Action action = Action::run;
+    bool replace = false; // --replace: take over from a running instance
+    QString error;        // what was wrong, for misuse
+
+    // `arguments` without the program's name.
+    static CommandLine parse(const QStringList& arguments);
+    static CommandLine parse(int argc, char** argv);
+
+    static QString helpText();
+    static QString versionText();
+    static QString usageText();
+
+    // Carries out every action but run; returns the exit status.
+    int execute(int argc, char** argv) const;
+};
+
+} // namespace qm

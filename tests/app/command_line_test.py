@@ -1,0 +1,139 @@
+"""The real program's command line: options, and --print for status bars, in a fixed
+zone, locale and clock (libfaketime), with no display and no session bus."""
+
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+APP = os.environ.get("QUILLMARK_BIN", "quillmark")
+VERSION = os.environ.get("QUILLMARK_VERSION", "?")
+BUILD = os.environ.get("QUILLMARK_BUILD", "?")
+NOW = "2026-12-16 12:00:00"  # local time in the zone of each run
+START = 1690932600.0  # 2023-08-01 23:30 UTC: already 2 August in Berlin
+
+
+def libfaketime():
+    found = sorted(Path("/usr/lib").glob("*/faketime/libfaketime.so.1"))
+    if not found:
+        raise unittest.SkipTest("libfaketime is not installed")
+    return str(found[0])
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.home = Path(tempfile.mkdtemp(prefix="quillmark-cli-"))
+        self.addCleanup(subprocess.run, ["rm", "-rf", str(self.home)])
+        self.config = self.home / "config"
+        self.prefs = self.config / "quillmark/preferences.json"
+
+    def run_app(self, *args, tz="UTC", lang="en_US.UTF-8"):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "XDG_CONFIG_HOME": str(self.config),
+            "TZ": tz,
+            "LANG": lang,
+            "LC_ALL": lang,
+            # Nothing to show on and no bus to join: neither may be needed.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(self.home / "no-bus"),
+            "LD_PRELOAD": libfaketime(),
+            "FAKETIME": "@" + NOW,
+            # A sanitizer build would refuse libfaketime ahead of its runtime.
+            "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"])),
+        }
+        return subprocess.run([APP, *args], env=env, capture_output=True, text=True, timeout=30)
+
+    def write_prefs(self, text):
+        self.prefs.parent.mkdir(parents=True)
+        self.prefs.write_text(text)
+
+    def config_state(self):
+        """Every file under the config folder: its name, content, inode and change times."""
+        if not self.config.exists():
+            return None
+        return {str(p.relative_to(self.config)): (p.read_bytes() if p.is_file() else None,
+                                                 p.stat().st_ino, p.stat().st_mtime_ns, p.stat().st_ctime_ns)
+                for p in self.config.rglob("*")}
+
+
+class Options(CommandLineTest):
+    def test_help_version_and_misuse(self):
+        usage = "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n"
+        cases = [
+            # arguments, status, standard output, start of standard error
+            (["--help"], 0, usage, ""),
+            (["-h"], 0, usage, ""),
+            (["--version"], 0, f"Quillmark {VERSION} (build {BUILD})\n", ""),
+            (["-v"], 0, f"Quillmark {VERSION} (build {BUILD})\n", ""),
+            (["--frobnicate"], 2, "", "quillmark: unknown option --frobnicate\n" + usage),
+            (["extra"], 2, "", "quillmark: unknown option extra\n" + usage),
+            (["--print=xml"], 2, "", "quillmark: unknown format in --print=xml\n" + usage),
+            (["--print", "--version"], 2, "", "quillmark: --version cannot be combined"),
+            (["--print", "--replace"], 2, "", "quillmark: --replace cannot be combined"),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                result = self.run_app(*args)
+                self.assertEqual(result.returncode, status, result.stderr)
+                if args[0] in ("--help", "-h"):
+                    self.assertTrue(result.stdout.startswith(out), result.stdout)
+                    for option in ("--print=json", "--replace", "--version"):
+                        self.assertIn(option, result.stdout)
+                else:
+                    self.assertEqual(result.stdout, out)
+                self.assertTrue(result.stderr.startswith(err), result.stderr)
+                if status == 2:
+                    self.assertTrue(result.stderr.endswith(usage), result.stderr)
+        self.assertIsNone(self.config_state(), "the options touched the config folder")
+
+
+class Print(CommandLineTest):
+    CASES = [
+        # zone, locale, text, tooltip
+        ("UTC", "en_US.UTF-8", "1,233 days", "since August 1, 2023\n3 years, 4 months, 2 weeks, 1 day"),
+        ("Europe/Berlin", "en_US.UTF-8", "1,232 days", "since August 2, 2023\n3 years, 4 months, 2 weeks"),
+        ("Europe/Berlin", "de_DE.UTF-8", "1.232 days", "since 2. August 2023\n3 years, 4 months, 2 weeks"),
+    ]
+
+    def test_the_title_as_text_and_as_json_for_waybar(self):
+        self.write_prefs('{"startDate": {"date": %r}, "lastUpdateCheck": {"date": 1}}' % START)
+        before = self.config_state()
+        for tz, lang, text, tooltip in self.CASES:
+            with self.subTest(tz=tz, lang=lang):
+                plain = self.run_app("--print", tz=tz, lang=lang)
+                self.assertEqual((plain.returncode, plain.stdout, plain.stderr), (0, text + "\n", ""))
+
+                result = self.run_app("--print=json", tz=tz, lang=lang)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertEqual(result.stdout.count("\n"), 1, "waybar reads one line")
+                self.assertEqual(json.loads(result.stdout),
+                                 {"text": text, "tooltip": tooltip, "class": "counting"})
+        self.assertEqual(self.config_state(), before, "printing changed the preferences")
+
+    def test_without_a_start_date_it_asks_for_one_and_writes_nothing(self):
+        cases = [
+            ("no file", None),
+            ("no key", '{"lastUpdateCheck": {"date": 1}}'),
+            ("not a date", '{"startDate": "last spring"}'),
+            ("damaged", '{"startDate": {"date": '),
+        ]
+        for name, content in cases:
+            with self.subTest(name):
+                subprocess.run(["rm", "-rf", str(self.config)])
+                if content is not None:
+                    self.write_prefs(content)
+                before = self.config_state()
+                plain = self.run_app("--print")
+                self.assertEqual((plain.returncode, plain.stdout), (0, "Set start date\n"))
+                result = self.run_app("--print=json")
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(json.loads(result.stdout),
+                                 {"text": "Set start date", "tooltip": "", "class": "unset"})
+                self.assertEqual(self.config_state(), before, "the preferences were written or moved")
+
+
+if __name__ == "__main__":
+    unittest.main()
