@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar_EG">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>لا يمكن الجمع بين %1 وأي خيار آخر</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>تنسيق غير معروف في %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>خيار غير معروف %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>لا يمكن الجمع بين --replace وأي خيار آخر</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>الاستخدام: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>يعرض في علبة النظام بسطح المكتب عدد الأيام التي مضت منذ تاريخ تختاره.
+
+الخيارات:
+  --print        اطبع العنوان الحالي مرة واحدة ثم اخرج
+  --print=json   اطبعه ككائن JSON واحد لوحدة custom في waybar ثم اخرج
+  --replace      حلّ محل النسخة العاملة بدلًا من فتح لوحتها
+  -h, --help     اعرض هذه المساعدة ثم اخرج
+  -v, --version  اعرض الإصدار ورقم البناء ثم اخرج
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (البناء %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

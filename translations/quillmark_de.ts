@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 lässt sich mit keiner anderen Option verbinden</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>unbekanntes Format in %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace lässt sich mit keiner anderen Option verbinden</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Aufruf: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Zeigt in der Statusleiste Ihres Desktops, wie viele Tage seit einem gewählten Datum vergangen sind.
+
+Optionen:
+  --print        den aktuellen Titel einmal ausgeben und beenden
+  --print=json   ihn als ein JSON-Objekt für das custom-Modul von waybar ausgeben und beenden
+  --replace      eine laufende Instanz ablösen, statt ihr Fenster zu öffnen
+  -h, --help     diese Hilfe anzeigen und beenden
+  -v, --version  Version und Build-Nummer anzeigen und beenden
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (Build %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

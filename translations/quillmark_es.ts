@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 no se puede combinar con otra opción</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>formato desconocido en %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opción desconocida %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace no se puede combinar con otra opción</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Uso: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Muestra en la bandeja del escritorio cuántos días han pasado desde una fecha que eliges.
+
+Opciones:
+  --print        imprimir el título actual una vez y salir
+  --print=json   imprimirlo como un objeto JSON para el módulo custom de waybar y salir
+  --replace      sustituir a una instancia en marcha en lugar de abrir su panel
+  -h, --help     mostrar esta ayuda y salir
+  -v, --version  mostrar la versión y el número de compilación y salir
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (compilación %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

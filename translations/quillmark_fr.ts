@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 ne peut pas être combiné avec une autre option</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>format inconnu dans %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>option inconnue %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace ne peut pas être combiné avec une autre option</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Utilisation : quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Affiche, dans la zone de notification du bureau, le nombre de jours écoulés depuis une date choisie.
+
+Options:
+  --print        afficher le titre actuel une fois et quitter
+  --print=json   l’afficher en un objet JSON pour le module custom de waybar et quitter
+  --replace      remplacer une instance en cours au lieu d’ouvrir son panneau
+  -h, --help     afficher cette aide et quitter
+  -v, --version  afficher la version et le numéro de build et quitter
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (build %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

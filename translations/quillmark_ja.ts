@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 は他のオプションと併用できません</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>%1 の形式が不明です</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>不明なオプション %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace は他のオプションと併用できません</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>使い方: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>選んだ日から何日経ったかをデスクトップのトレイに表示します。
+
+オプション:
+  --print        現在のタイトルを一度出力して終了する
+  --print=json   waybar の custom モジュール用に JSON オブジェクト 1 つで出力して終了する
+  --replace      実行中のインスタンスのパネルを開く代わりに、それと置き換わる
+  -h, --help     このヘルプを表示して終了する
+  -v, --version  バージョンとビルド番号を表示して終了する
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (ビルド %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

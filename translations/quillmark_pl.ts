@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 nie można łączyć z inną opcją</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>nieznany format w %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>nieznana opcja %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace nie można łączyć z inną opcją</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Użycie: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Pokazuje w zasobniku pulpitu, ile dni minęło od wybranej daty.
+
+Opcje:
+  --print        wypisz bieżący tytuł raz i zakończ
+  --print=json   wypisz go jako jeden obiekt JSON dla modułu custom w waybar i zakończ
+  --replace      zastąp działającą instancję zamiast otwierać jej panel
+  -h, --help     pokaż tę pomoc i zakończ
+  -v, --version  pokaż wersję i numer kompilacji i zakończ
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (kompilacja %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

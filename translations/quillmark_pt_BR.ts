@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 não pode ser combinado com outra opção</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>formato desconhecido em %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opção desconhecida %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace não pode ser combinado com outra opção</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Uso: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Mostra na bandeja da área de trabalho quantos dias se passaram desde uma data que você escolhe.
+
+Opções:
+  --print        imprimir o título atual uma vez e sair
+  --print=json   imprimi-lo como um objeto JSON para o módulo custom do waybar e sair
+  --replace      substituir uma instância em execução em vez de abrir seu painel
+  -h, --help     mostrar esta ajuda e sair
+  -v, --version  mostrar a versão e o número do build e sair
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (build %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

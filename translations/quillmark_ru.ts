@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 нельзя сочетать с другими параметрами</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>неизвестный формат в %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>неизвестный параметр %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace нельзя сочетать с другими параметрами</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>Использование: quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>Показывает в системном лотке, сколько дней прошло с выбранной вами даты.
+
+Параметры:
+  --print        вывести текущий заголовок один раз и выйти
+  --print=json   вывести его одним объектом JSON для модуля custom в waybar и выйти
+  --replace      заменить запущенный экземпляр вместо открытия его панели
+  -h, --help     показать эту справку и выйти
+  -v, --version  показать версию и номер сборки и выйти
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1 (сборка %2)
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1 cannot be combined with another option</source>
+        <translation>%1 不能与其他选项同时使用</translation>
+    </message>
+    <message>
+        <source>unknown format in %1</source>
+        <translation>%1 中的格式未知</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>--replace cannot be combined with another option</source>
+        <translation>--replace 不能与其他选项同时使用</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+</source>
+        <translation>用法：quillmark [--print[=json]] [--replace] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source>Shows how many days have passed since a date you pick, in your desktop&apos;s tray.
+
+Options:
+  --print        print the current title once and exit
+  --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --replace      take over from a running instance instead of opening its panel
+  -h, --help     show this help and exit
+  -v, --version  show the version and build number and exit
+</source>
+        <translation>在桌面托盘中显示自你选定的日期以来已经过去了多少天。
+
+选项:
+  --print        输出当前标题一次后退出
+  --print=json   以 waybar 自定义模块所用的单个 JSON 对象输出后退出
+  --replace      接替正在运行的实例，而不是打开它的面板
+  -h, --help     显示此帮助后退出
+  -v, --version  显示版本和构建号后退出
+</translation>
+    </message>
+    <message>
+        <source>Quillmark %1 (build %2)
+</source>
+        <translation>Quillmark %1（构建 %2）
+</translation>
+    </message>
+</context>
+<context>
     <name>Installer</name>
     <message>
         <source>Quillmark couldn&apos;t install itself</source>

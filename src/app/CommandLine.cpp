@@ -2,6 +2,7 @@
 
 #include "ApplicationInfo.h"
 #include "TitlePrinter.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -94,6 +95,8 @@ QString CommandLine::versionText() {
 }
 
 int CommandLine::execute(int argc, char** argv) const {
+    QCoreApplication app(argc, argv); // no display needed
+    Translations::install();
     switch (action) {
     case Action::run:
         return 0;
@@ -105,7 +108,6 @@ int CommandLine::execute(int argc, char** argv) const {
         return 0;
     case Action::print:
     case Action::printJson: {
-        QCoreApplication app(argc, argv); // no display needed
         const TitlePrinter printer;
         write(stdout, action == Action::print ? printer.text() : printer.json());
         return 0;

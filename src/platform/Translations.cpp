@@ -126,7 +126,10 @@ QString Translations::install(const QString& language) {
         "QGuiApplication", "QT_LAYOUT_DIRECTION",
         "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
         "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
-    QGuiApplication::setLayoutDirection(direction == u"RTL" ? Qt::RightToLeft : Qt::LeftToRight);
+    // Only a graphical application lays anything out (the command line has none).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(direction == u"RTL" ? Qt::RightToLeft
+                                                                : Qt::LeftToRight);
     return chosen ? language : english;
 }
 

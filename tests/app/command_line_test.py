@@ -95,7 +95,8 @@ class Print(CommandLineTest):
         # zone, locale, text, tooltip
         ("UTC", "en_US.UTF-8", "1,233 days", "since August 1, 2023\n3 years, 4 months, 2 weeks, 1 day"),
         ("Europe/Berlin", "en_US.UTF-8", "1,232 days", "since August 2, 2023\n3 years, 4 months, 2 weeks"),
-        ("Europe/Berlin", "de_DE.UTF-8", "1.232 days", "since 2. August 2023\n3 years, 4 months, 2 weeks"),
+        ("Europe/Berlin", "de_DE.UTF-8", "1.232 Tage", "seit 2. August 2023\n3 Jahre, 4 Monate, 2 Wochen"),
+        ("Europe/Berlin", "ru_RU.UTF-8", "1\u00a0232 дня", "с 2 августа 2023\u202fг.\n3 года, 4 месяца, 2 недели"),
     ]
 
     def test_the_title_as_text_and_as_json_for_waybar(self):

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import tempfile
 import time
-from datetime import datetime
+from datetime import date, datetime, timedelta
 from pathlib import Path
 
 APP = os.environ.get("QUILLMARK_BIN", "quillmark")
@@ -26,6 +26,13 @@ def local_noon(day):
     os.environ["TZ"] = TZ
     time.tzset()
     return datetime(day.year, day.month, day.day, 12).timestamp()
+
+
+def noon_days_ago(days):
+    """Seconds since 1970 of noon `days` days before today, both in TZ."""
+    os.environ["TZ"] = TZ
+    time.tzset()
+    return local_noon(date.fromtimestamp(time.time()) - timedelta(days=days))
 
 PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">

@@ -7,9 +7,8 @@ import math
 import sys
 import time
 import unittest
-from datetime import date, timedelta
 
-from desktop import APP, local_noon, wait_for
+from desktop import APP, noon_days_ago, wait_for
 from gnome import SCREEN, GnomeDesktop, Image
 
 PANEL_WIDTH = 280
@@ -59,7 +58,7 @@ class GnomeTray:
         if days_ago is None:
             desktop.clear_start_date()
         else:
-            desktop.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+            desktop.write_start_date(noon_days_ago(days_ago))
         app = desktop.start_app(APP)
         self.addCleanup(self.stop, app)
         return app, desktop.wait_for_item(app)

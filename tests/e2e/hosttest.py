@@ -4,9 +4,8 @@ the count must read in a tray icon."""
 import sys
 import time
 import unittest
-from datetime import date, timedelta
 
-from desktop import APP, local_noon, wait_for
+from desktop import APP, noon_days_ago, wait_for
 from screen import IconReading, column_groups
 
 # The count must fill this share of the icon's height, in one line ...
@@ -33,7 +32,7 @@ class HostTest(unittest.TestCase):
         if days_ago is None:
             self.host.clear_start_date()
         else:
-            self.host.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+            self.host.write_start_date(noon_days_ago(days_ago))
         app = self.host.start_app(APP)
         self.addCleanup(lambda: app.poll() is None and self.host.stop_app(app))
         item = self.host.wait_for_item(app, timeout=20)

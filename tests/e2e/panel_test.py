@@ -8,10 +8,9 @@ import re
 import subprocess
 import time
 import unittest
-from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import APP, TZ, Desktop, local_noon, wait_for
+from desktop import APP, TZ, Desktop, noon_days_ago, wait_for
 
 
 class PanelTest(unittest.TestCase):
@@ -53,7 +52,7 @@ class PanelTest(unittest.TestCase):
 
     def start(self, days_ago=None):
         if days_ago is not None:
-            self.desktop.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+            self.desktop.write_start_date(noon_days_ago(days_ago))
         self.desktop.start_panel()
         app = self.desktop.start_app(APP)
         self.addCleanup(lambda: app.poll() is None and self.desktop.stop_app(app))

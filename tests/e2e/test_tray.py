@@ -6,9 +6,9 @@ Each test brings its own desktop; run every test inside its own dbus-run-session
 import subprocess
 import time
 import unittest
-from datetime import date, timedelta
+from datetime import date
 
-from desktop import APP, TZ, Desktop, local_noon, wait_for
+from desktop import APP, TZ, Desktop, local_noon, noon_days_ago, wait_for
 
 
 class TrayTest(unittest.TestCase):
@@ -42,7 +42,7 @@ class TrayLabel(TrayTest):
                         if days_ago is None:
                             desktop.clear_start_date()
                         else:
-                            desktop.write_start_date(local_noon(date.today() - timedelta(days=days_ago)))
+                            desktop.write_start_date(noon_days_ago(days_ago))
                         app = desktop.start_app(APP)
                         try:
                             item = desktop.wait_for_item(app)
@@ -56,7 +56,7 @@ class TrayLabel(TrayTest):
 class TrayHost(TrayTest):
     def test_item_registers_again_when_the_panel_restarts(self):
         with self.desktop() as desktop:
-            desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+            desktop.write_start_date(noon_days_ago(12))
             desktop.start_panel()
             app = desktop.start_app(APP)
             first = desktop.wait_for_item(app)
@@ -75,7 +75,7 @@ class TrayHost(TrayTest):
 
     def test_item_appears_when_a_tray_host_starts_after_the_program(self):
         with self.desktop() as desktop:
-            desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+            desktop.write_start_date(noon_days_ago(12))
             app = desktop.start_app(APP)
             time.sleep(1.5)
             self.assertIsNone(app.poll(), "the program ended without a tray host")

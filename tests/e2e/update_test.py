@@ -13,10 +13,9 @@ import sys
 import tempfile
 import time
 import unittest
-from datetime import date, timedelta
 from pathlib import Path
 
-from desktop import APP, local_noon, wait_for
+from desktop import APP, noon_days_ago, wait_for
 from panel_test import PanelTest
 
 FEED_PORT = int(os.environ.get("QUILLMARK_FEED_PORT", "47443"))
@@ -98,7 +97,7 @@ class UpdateTest(PanelTest):
         """The program with 12 days counted, a feed offering `build`, and the stand-in opener.
         Returns the program, its tray item and the monotonic time of its launch."""
         self.start_feed(build)
-        self.desktop.write_start_date(local_noon(date.today() - timedelta(days=12)))
+        self.desktop.write_start_date(noon_days_ago(12))
         self.desktop.start_panel()
         # Only the program is started from here on: it finds the stand-in first.
         self.desktop.env["PATH"] = f"{self.install_opener()}:{self.desktop.env['PATH']}"
