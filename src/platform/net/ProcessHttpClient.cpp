@@ -1,0 +1,120 @@
+#include "ProcessHttpClient.h"
+
+#include "ApplicationInfo.h"
+#include "ExchangeChild.h"
+#include "ExchangeFrame.h"
+
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+// One child and its output. Reports once, then goes away on the next turn.
+class ProcessHttpClient::Exchange final : public QObject {
+public:
+    Exchange(QObject* owner, const Options& options, const HttpRequest& request,
+             Completion completion)
+        : QObject(owner), cap_(options.maximumBodySize + ExchangeFrame::replyOverhead),
+          completion_(std::move(completion)) {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        connect(&process_, &QProcess::readyReadStandardOutput, this, &Exchange::read);
+        connect(&process_, &QProcess::finished, this, &Exchange::finished);
+        connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                report(HttpError::Code::transport, QStringLiteral("The exchange did not start."));
+        });
+        // The child keeps the request's own timeout; this one is for a child
+        // that cannot keep it.
+        const double seconds = std::clamp(request.timeoutInterval, 0.0, 86400.0) + 1.0;
+        deadline_.setSingleShot(true);
+        deadline_.setInterval(static_cast<int>(std::ceil(seconds * 1000)));
+        connect(&deadline_, &QTimer::timeout, this, [this] {
+            report(HttpError::Code::timedOut, QStringLiteral("The request timed out."));
+        });
+
+        process_.start(options.program, options.arguments, QIODevice::ReadWrite);
+        process_.write(ExchangeFrame::encode(
+            ExchangeFrame::Request{request, options.extraCaFile, options.maximumBodySize}));
+        process_.closeWriteChannel();
+        deadline_.start();
+    }
+
+    ~Exchange() override { stop(); }
+
+private:
+    void stop() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(1000); // reaps it; SIGKILL ends it at once
+    }
+
+    void read() {
+        const qint64 room = cap_ + 1 - output_.size();
+        output_ += process_.readAllStandardOutput().left(room);
+        if (output_.size() > cap_)
+            report(HttpError::Code::bodyTooLarge, QStringLiteral("The reply was too large."));
+    }
+
+    void finished(int exitCode, QProcess::ExitStatus status) {
+        if (done_)
+            return;
+        read();
+        if (done_)
+            return;
+        const auto reply = status == QProcess::NormalExit && exitCode == 0
+                               ? ExchangeFrame::decodeReply(output_)
+                               : std::nullopt;
+        if (!reply)
+            return report(HttpError::Code::transport,
+                          QStringLiteral("The exchange ended without a reply."));
+        finish(reply->body, reply->error);
+    }
+
+    void report(HttpError::Code code, const QString& message) {
+        if (done_)
+            return;
+        stop();
+        finish(std::nullopt, HttpError{code, message});
+    }
+
+    void finish(std::optional<QByteArray> body, std::optional<HttpError> error) {
+        if (done_)
+            return;
+        done_ = true;
+        deadline_.stop();
+        output_.clear();
+        deleteLater();
+        auto completion = std::move(completion_);
+        completion(std::move(body), std::move(error));
+    }
+
+    qint64 cap_;
+    Completion completion_;
+    QProcess process_;
+    QTimer deadline_;
+    QByteArray output_;
+    bool done_ = false;
+};
+
+ProcessHttpClient::ProcessHttpClient(Options options) : options_(std::move(options)) {}
+
+ProcessHttpClient::~ProcessHttpClient() = default;
+
+ProcessHttpClient::Options ProcessHttpClient::forThisProgram(const ApplicationInfo& info) {
+    Options options;
+    // The running binary itself, even if its file was replaced or moved since.
+    options.program = QStringLiteral("/proc/self/exe");
+    options.arguments = {QString::fromLatin1(ExchangeChild::argument)};
+    options.extraCaFile = info.extraCaFile();
+    return options;
+}
+
+void ProcessHttpClient::get(const HttpRequest& request, Completion completion) {
+    new Exchange(&exchanges_, options_, request, std::move(completion));
+}
+
+} // namespace qm
