@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 #include "Bundle.h"
-#include "ExchangeChild.h"
 #include "Installer.h"
 #include "NotificationCenter.h"
 #include "QtScheduler.h"
@@ -46,9 +45,6 @@ bool preferXwaylandForPanel() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A child started to run one update exchange: nothing of the app is set up.
-    if (qm::ExchangeChild::requested(argc, argv))
-        return qm::ExchangeChild::run(argc, argv);
     installMessageFilter();
     const bool choseXwayland = preferXwaylandForPanel();
     QApplication app(argc, argv);

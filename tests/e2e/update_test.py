@@ -137,10 +137,10 @@ class UpdateTest(PanelTest):
         self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
 
     def assertExchangeRanInAChild(self, app):
-        """The program itself never maps the TLS libraries, and no exchange
-        child outlives its check."""
+        """The program itself never maps Qt's network module nor the TLS
+        libraries, and no exchange child outlives its check."""
         maps = Path(f"/proc/{app.pid}/maps").read_text()
-        for library in ("libssl.so", "libcrypto.so", "libqopensslbackend.so"):
+        for library in ("libQt6Network.so", "libssl.so", "libcrypto.so", "libqopensslbackend.so"):
             self.assertNotIn(library, maps)
         children = Path(f"/proc/{app.pid}/task/{app.pid}/children")
         wait_for("the exchange child to end", lambda: children.read_text().split() == [], timeout=5)

@@ -2,8 +2,8 @@
 
 namespace qm::ExchangeChild {
 
-// The hidden first argument that makes the program run one HTTPS exchange for
-// its parent instead of starting up.
+// The hidden first argument with which Quillmark starts quillmark-exchange to
+// run one HTTPS exchange for it.
 inline constexpr char argument[] = "--quillmark-exchange";
 
 // Whether this process was started to run an exchange.

@@ -4,6 +4,8 @@
 #include "ExchangeChild.h"
 #include "ExchangeFrame.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -106,8 +108,9 @@ ProcessHttpClient::~ProcessHttpClient() = default;
 
 ProcessHttpClient::Options ProcessHttpClient::forThisProgram(const ApplicationInfo& info) {
     Options options;
-    // The running binary itself, even if its file was replaced or moved since.
-    options.program = QStringLiteral("/proc/self/exe");
+    // The helper beside the running executable, wherever the bundle is now.
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    options.program = QFileInfo(self).absolutePath() + QStringLiteral("/quillmark-exchange");
     options.arguments = {QString::fromLatin1(ExchangeChild::argument)};
     options.extraCaFile = info.extraCaFile();
     return options;

@@ -36,8 +36,8 @@ public:
     ProcessHttpClient(const ProcessHttpClient&) = delete;
     ProcessHttpClient& operator=(const ProcessHttpClient&) = delete;
 
-    // This very program, started with ExchangeChild's argument, and the build's
-    // extra CA file.
+    // The quillmark-exchange helper beside the running executable, started with
+    // ExchangeChild's argument, and the build's extra CA file.
     static Options forThisProgram(const ApplicationInfo& info);
 
     void get(const HttpRequest& request, Completion completion) override;

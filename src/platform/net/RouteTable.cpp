@@ -1,9 +1,9 @@
 #include "RouteTable.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QList>
 #include <QtEndian>
+#include <arpa/inet.h>
 
 namespace qm {
 
@@ -46,17 +46,19 @@ bool RouteTable::reaches(const QString& host) const {
     const QString h = host.toLower();
     if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
         return true;
-    QHostAddress address;
-    if (!address.setAddress(h))
-        return ipv4Route(std::nullopt) || ipv6Route(std::nullopt);
-    if (address.isLoopback())
-        return true;
-    bool v4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&v4);
-    if (v4)
-        return ipv4Route(ipv4);
-    const Q_IPV6ADDR ipv6 = address.toIPv6Address();
-    return ipv6Route(QByteArray(reinterpret_cast<const char*>(ipv6.c), 16));
+    const QByteArray text = h.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1) {
+        const quint32 address = qFromBigEndian(static_cast<quint32>(v4.s_addr));
+        return (address >> 24) == 127 || ipv4Route(address);
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1) {
+        const QByteArray address(reinterpret_cast<const char*>(v6.s6_addr), 16);
+        static const QByteArray loopback = QByteArray(15, '\0') + '\1';
+        return address == loopback || ipv6Route(address);
+    }
+    return ipv4Route(std::nullopt) || ipv6Route(std::nullopt);
 }
 
 // Iface Destination Gateway Flags RefCnt Use Metric Mask ..., addresses in
