@@ -14,8 +14,9 @@ under a real xfce4-panel on a headless X server.
                      200 with a build that is not newer
          online-500  its feed answers HTTP 500 with an HTML page, so every
                      minute's automatic check fails and is tried again
-       The online states run the variant build whose feed is
-       https://127.0.0.1:47443 (target quillmark_feed_variant). Counting starts
+       The online states run a build whose feed is https://127.0.0.1:47443 and
+       whose extra CA file is <build>/e2e-feed/ca.pem (by default the variant of
+       target quillmark_feed_variant; --online-binary names another). Counting starts
        once the first update check (10 s after launch) is over. Wakeups are the
        context switches of all threads of the process (/proc/<pid>/task/*/status);
        then VmRSS, RssAnon and private memory (Private_Clean + Private_Dirty of
@@ -253,6 +254,10 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build"), help="build directory (default: build)")
     parser.add_argument("--runs", type=int, default=10, help="start-up runs per program (default 10)")
     parser.add_argument("--seconds", type=float, default=600, help="idle period (default 600)")
+    parser.add_argument("--offline-binary", help="the program for start-up and the offline state "
+                        "(default: <build>/bin/quillmark)")
+    parser.add_argument("--online-binary", help="the program with the loopback feed "
+                        "(default: <build>/e2e-feed-build/bin/quillmark)")
     parser.add_argument("--settle", type=float, default=15,
                         help="seconds from start to counting, past the first check (default 15)")
     parser.add_argument("--skip-startup", action="store_true")
@@ -270,11 +275,11 @@ def main():
                                         sys.executable, *sys.argv], env)
 
     build = Path(args.build).resolve()
-    programs = {"quillmark": str(build / "bin" / "quillmark"),
+    programs = {"quillmark": args.offline_binary or str(build / "bin" / "quillmark"),
                 "tray-only": str(build / "bin" / "tray_item_only"),
                 "qt-floor": str(build / "bin" / "tray_floor")}
-    variant = build / "e2e-feed-build" / "bin" / "quillmark"
-    for binary in [*programs.values(), str(variant)]:
+    variant = Path(args.online_binary or build / "e2e-feed-build" / "bin" / "quillmark").resolve()
+    for binary in [*programs.values(), *([] if args.skip_idle else [str(variant)])]:
         if not os.access(binary, os.X_OK):
             sys.exit(f"missing {binary}: build with -DQUILLMARK_BENCHMARKS=ON, "
                      "targets quillmark tray_item_only tray_floor quillmark_feed_variant")

@@ -39,12 +39,10 @@ void UpdateChecker::check(bool manual) {
         state_.set(State::checking());
 
     const HttpRequest request = Feed::request(feedURL_, currentVersion());
-    if (!manual && routeCheck_ && !routeCheck_(feedURL_.host())) {
-        // No route to the feed: the request could only fail, so it is not sent.
-        deliver(std::nullopt, HttpError{HttpError::Code::transport, QStringLiteral("No route.")},
-                false);
+    // No route to the feed: the request could only fail, and a failed automatic
+    // check changes and stores nothing, so there is nothing to send or apply.
+    if (!manual && routeCheck_ && !routeCheck_(feedURL_.host()))
         return;
-    }
     std::weak_ptr<UpdateChecker*> weak = self_;
     env_.http.get(request,
                   [weak, manual](std::optional<QByteArray> data, std::optional<HttpError> error) {

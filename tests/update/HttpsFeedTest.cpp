@@ -441,20 +441,43 @@ TEST_F(HttpsFeedInAChild, KeepsTheBodyCapAndTheTimeout) {
     EXPECT_EQ(silent.error->code, HttpError::Code::timedOut);
 }
 
-TEST_F(HttpsFeedInAChild, AChildThatCannotRunIsAFailure) {
+struct ChildCase {
+    const char* name;
+    QString program;
+    QStringList arguments;
+    HttpError::Code code;
+};
+
+// Whatever the child does, one report comes, and no body without a proper reply.
+TEST_F(HttpsFeedInAChild, AChildThatFailsOrOverrunsIsAFailure) {
     serve(LoopbackHttpsServer::reply(200, newerFeed));
-    for (const auto& [program, argument] :
-         {std::pair{QStringLiteral(QUILLMARK_EXCHANGE_CHILD), QStringLiteral("--something-else")},
-          std::pair{QStringLiteral("/nonexistent/quillmark"),
-                    QStringLiteral("--quillmark-exchange")}}) {
+    const ChildCase cases[] = {
+        {"NotAskedToExchange",
+         QStringLiteral(QUILLMARK_EXCHANGE_CHILD),
+         {QStringLiteral("--something-else")},
+         HttpError::Code::transport},
+        {"Missing",
+         QStringLiteral("/nonexistent/quillmark-exchange"),
+         {QStringLiteral("--quillmark-exchange")},
+         HttpError::Code::transport},
+        {"WritesSomethingElse",
+         QStringLiteral("/bin/echo"),
+         {QStringLiteral("QMX1 B 9")},
+         HttpError::Code::transport},
+        {"NeverEnds",
+         QStringLiteral("/bin/sleep"),
+         {QStringLiteral("60")},
+         HttpError::Code::timedOut},
+    };
+    for (const ChildCase& c : cases) {
         ProcessHttpClient::Options o = child();
-        o.program = program;
-        o.arguments = {argument};
+        o.program = c.program;
+        o.arguments = c.arguments;
         ProcessHttpClient client(o);
-        const Fetched r = fetch(client, feedRequest());
-        ASSERT_TRUE(r.error.has_value()) << program.toStdString();
-        EXPECT_EQ(r.error->code, HttpError::Code::transport);
-        EXPECT_FALSE(r.body.has_value());
+        const Fetched r = fetch(client, quick(0.5));
+        ASSERT_TRUE(r.error.has_value()) << c.name;
+        EXPECT_EQ(r.error->code, c.code) << c.name;
+        EXPECT_FALSE(r.body.has_value()) << c.name;
     }
 }
 

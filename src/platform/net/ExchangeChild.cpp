@@ -20,9 +20,9 @@ namespace qm::ExchangeChild {
 
 namespace {
 
-// Far above what one check needs (about 100 MB of address space, 0.1 s of CPU),
-// far below what a hostile server could make it use.
-constexpr rlim_t addressSpace = 384ul * 1024 * 1024;
+// A check needs 60 to 80 MB of address space and about 0.2 s of CPU; the limits
+// leave room for a proxy lookup and a slow machine, and none for a flood.
+constexpr rlim_t addressSpace = 256ul * 1024 * 1024;
 constexpr rlim_t cpuSeconds = 5;
 constexpr qint64 maximumRequest = 64 * 1024;
 

@@ -44,7 +44,10 @@ public:
         deadline_.start();
     }
 
-    ~Exchange() override { stop(); }
+    ~Exchange() override {
+        done_ = true; // the client is going away: no report
+        stop();
+    }
 
 private:
     void stop() {
@@ -79,14 +82,19 @@ private:
     void report(HttpError::Code code, const QString& message) {
         if (done_)
             return;
+        done_ = true; // before the kill, whose finished() must not report again
         stop();
-        finish(std::nullopt, HttpError{code, message});
+        deliver(std::nullopt, HttpError{code, message});
     }
 
     void finish(std::optional<QByteArray> body, std::optional<HttpError> error) {
         if (done_)
             return;
         done_ = true;
+        deliver(std::move(body), std::move(error));
+    }
+
+    void deliver(std::optional<QByteArray> body, std::optional<HttpError> error) {
         deadline_.stop();
         output_.clear();
         deleteLater();
