@@ -16,8 +16,8 @@
 //    maxrss) and time to the failure, with the exchange in this process
 //    (NetworkHttpClient) and in a child process as the program runs it
 //    (ProcessHttpClient; this benchmark's binary hosts the child).
-#include "LoopbackHttpsServer.h"
 #include "ExchangeChild.h"
+#include "LoopbackHttpsServer.h"
 #include "NetworkHttpClient.h"
 #include "ProcessHttpClient.h"
 #include "QtScheduler.h"
@@ -196,9 +196,9 @@ int flood(bool inChild) {
                                                : "exchange in this process (before)");
     const long before = rssKiB();
     for (const char* what : {"headers", "status"}) {
-        server.setReplies(QJsonObject{{QStringLiteral("*"),
-                                       QJsonObject{{QStringLiteral("flood"),
-                                                    QString::fromLatin1(what)}}}});
+        server.setReplies(
+            QJsonObject{{QStringLiteral("*"),
+                         QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(what)}}}});
         QElapsedTimer t;
         t.start();
         bool done = false;
@@ -243,13 +243,15 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("flood-child"))
         return flood(true);
     if (!mode.isEmpty())
-        return std::fprintf(stderr,
-                            "usage: %s [system-trust|test-ca|offline|flood-in-process|flood-child]\n",
-                            argv[0]),
+        return std::fprintf(
+                   stderr,
+                   "usage: %s [system-trust|test-ca|offline|flood-in-process|flood-child]\n",
+                   argv[0]),
                2;
 
     std::printf("command: %s\n", argv[0]);
-    for (const char* m : {"system-trust", "test-ca", "offline", "flood-in-process", "flood-child"}) {
+    for (const char* m :
+         {"system-trust", "test-ca", "offline", "flood-in-process", "flood-child"}) {
         std::fflush(stdout);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
