@@ -6,16 +6,32 @@ under a real xfce4-panel on a headless X server.
   (i)  start-up: process start to the watcher's StatusNotifierItemRegistered
        signal (as dbus-monitor stamps it), median of --runs runs each,
        alternating the programs;
-  (ii) idle: all running side by side for --seconds; wakeups counted as the
-       context switches of all their threads (/proc/<pid>/task/*/status), then
-       VmRSS and RssAnon.
+  (ii) idle: all running side by side for --seconds, the program in three
+       states of its update check, each with its own preferences and network:
+         offline     no route at all (a network namespace of its own, loopback
+                     down); the feed is the build's own address
+         online      its feed (on loopback, in a namespace of its own) answers
+                     200 with a build that is not newer
+         online-500  its feed answers HTTP 500 with an HTML page, so every
+                     minute's automatic check fails and is tried again
+       The online states run a build whose feed is https://127.0.0.1:47443 and
+       whose extra CA file is <build>/e2e-feed/ca.pem (by default the variant of
+       target quillmark_feed_variant; --online-binary names another). Counting starts
+       once the first update check (10 s after launch) is over. Wakeups are the
+       context switches of all threads of the process (/proc/<pid>/task/*/status);
+       then VmRSS, RssAnon and private memory (Private_Clean + Private_Dirty of
+       /proc/<pid>/smaps_rollup). The exchange children are not part of a
+       program's figures; the feed's request count says how many ran.
 
-Run from the repository after building with -DQUILLMARK_BENCHMARKS=ON:
+Run from the repository, as root (for the network namespaces), after building
+with -DQUILLMARK_BENCHMARKS=ON the targets quillmark tray_item_only tray_floor
+quillmark_feed_variant:
   python3 bench/tray/tray_bench.py --build build            (600 s idle period)
   python3 bench/tray/tray_bench.py --build build --seconds 60   (quick run)
 """
 
 import argparse
+import json
 import os
 import queue
 import re
@@ -25,6 +41,7 @@ import subprocess
 import sys
 import threading
 import time
+import tempfile
 from datetime import date, datetime, timedelta
 from pathlib import Path
 
@@ -122,17 +139,99 @@ class WakeupCounter:
 
 def memory_kib(pid):
     text = Path(f"/proc/{pid}/status").read_text()
-    return {key: int(re.search(rf"^{key}:\s+(\d+) kB", text, re.M).group(1))
-            for key in ("VmRSS", "RssAnon")}
+    figures = {key: int(re.search(rf"^{key}:\s+(\d+) kB", text, re.M).group(1))
+               for key in ("VmRSS", "RssAnon")}
+    rollup = Path(f"/proc/{pid}/smaps_rollup").read_text()
+    figures["Private"] = sum(int(re.search(rf"^{key}:\s+(\d+) kB", rollup, re.M).group(1))
+                             for key in ("Private_Clean", "Private_Dirty"))
+    return figures
 
 
-def idle(desktop, monitor, programs, seconds):
+# A session bus on a socket in the file system: abstract sockets belong to a
+# network namespace, and the offline and online programs run in their own.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+FEED_PORT = 47443
+FEED_SERVER = ROOT / "tests" / "update" / "feed_server.py"
+NOT_NEWER = json.dumps({"version": "1.3", "build": 11, "url": "https://example.org/q.tgz"})
+
+
+class Feed:
+    """feed_server.py on 127.0.0.1:47443 in a network namespace of its own,
+    trusted by the variant build through its CA file."""
+
+    def __init__(self, desktop, work, ca_file, reply):
+        self.work = work
+        work.mkdir(parents=True)
+        make_certificates(work, ca_file)
+        (work / "replies.json").write_text(json.dumps({"/version.json": reply}))
+        self.proc = desktop._spawn(
+            ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+             sys.executable, str(FEED_SERVER), "--cert", "server.pem", "--key", "server.key",
+             "--control", str(work), "--port", str(FEED_PORT)],
+            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != str(FEED_PORT):
+            raise RuntimeError("the feed server did not start: " + self.proc.stderr.read())
+
+    def enter(self, argv):
+        return ["nsenter", f"--net=/proc/{self.proc.pid}/ns/net", "--", *argv]
+
+    def requests(self):
+        path = self.work / "requests.jsonl"
+        return len(path.read_text().splitlines()) if path.exists() else 0
+
+
+def make_certificates(work, ca_file):
+    """The CA the variant trusts (made once per run) and a certificate for 127.0.0.1."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=work, check=True, capture_output=True, timeout=30)
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    ca_key = ca_file.with_suffix(".key")
+    if not ca_key.exists():
+        ca_file.parent.mkdir(parents=True, exist_ok=True)
+        openssl("req", "-x509", *ec, "-keyout", str(ca_key), "-out", str(ca_file), "-days", "2",
+                "-subj", "/CN=Quillmark Bench CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign")
+    (work / "server.ext").write_text("basicConstraints=critical,CA:FALSE\n"
+                                     "keyUsage=critical,digitalSignature\n"
+                                     "extendedKeyUsage=serverAuth\n"
+                                     "subjectAltName=IP:127.0.0.1\n")
+    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", str(ca_file), "-CAkey", str(ca_key),
+            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+
+
+def config_home(desktop, name, start_date):
+    """Preferences of one program alone: its start date and, once it ran, its last check."""
+    home = desktop.home / "config" / name
+    prefs = home / "quillmark" / "preferences.json"
+    prefs.parent.mkdir(parents=True)
+    prefs.write_text('{"startDate": {"date": %r}}' % float(start_date))
+    return home
+
+
+def idle(desktop, monitor, programs, seconds, settle):
     procs = {}
-    for name, binary in programs.items():
+    for name, (argv, env) in programs.items():
         monitor.drain()
-        procs[name] = desktop.start_app(binary)
+        procs[name] = desktop._spawn(argv, env=dict(desktop.env, **env),
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         monitor.next("StatusNotifierItemRegistered")
-    time.sleep(2.0)  # start-up work done
+    time.sleep(settle)  # start-up work and the first update check done
     counters = {name: WakeupCounter(proc.pid) for name, proc in procs.items()}
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -155,23 +254,35 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build"), help="build directory (default: build)")
     parser.add_argument("--runs", type=int, default=10, help="start-up runs per program (default 10)")
     parser.add_argument("--seconds", type=float, default=600, help="idle period (default 600)")
+    parser.add_argument("--offline-binary", help="the program for start-up and the offline state "
+                        "(default: <build>/bin/quillmark)")
+    parser.add_argument("--online-binary", help="the program with the loopback feed "
+                        "(default: <build>/e2e-feed-build/bin/quillmark)")
+    parser.add_argument("--settle", type=float, default=15,
+                        help="seconds from start to counting, past the first check (default 15)")
     parser.add_argument("--skip-startup", action="store_true")
     parser.add_argument("--skip-idle", action="store_true")
     args = parser.parse_args()
 
     if os.environ.get("QUILLMARK_BENCH_BUS") != "1":
         # A session bus of our own, as in the end-to-end tests.
+        config = tempfile.NamedTemporaryFile("w", prefix="quillmark-bench-bus-", suffix=".conf",
+                                             delete=False)
+        config.write(BUS_CONFIG)
+        config.close()
         env = dict(os.environ, QUILLMARK_BENCH_BUS="1")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
+        os.execvpe("dbus-run-session", ["dbus-run-session", f"--config-file={config.name}", "--",
+                                        sys.executable, *sys.argv], env)
 
     build = Path(args.build).resolve()
-    programs = {"quillmark": str(build / "bin" / "quillmark"),
+    programs = {"quillmark": args.offline_binary or str(build / "bin" / "quillmark"),
                 "tray-only": str(build / "bin" / "tray_item_only"),
                 "qt-floor": str(build / "bin" / "tray_floor")}
-    for binary in programs.values():
+    variant = Path(args.online_binary or build / "e2e-feed-build" / "bin" / "quillmark").resolve()
+    for binary in [*programs.values(), *([] if args.skip_idle else [str(variant)])]:
         if not os.access(binary, os.X_OK):
             sys.exit(f"missing {binary}: build with -DQUILLMARK_BENCHMARKS=ON, "
-                     "targets quillmark tray_item_only tray_floor")
+                     "targets quillmark tray_item_only tray_floor quillmark_feed_variant")
 
     command = shlex.join(["python3", os.path.relpath(__file__, ROOT), *sys.argv[1:]])
     print(f"# reproduce (from {ROOT}): {command}")
@@ -199,13 +310,36 @@ def main():
                       + " ".join(f"{v:.0f}" for v in values))
 
         if not args.skip_idle:
-            results = idle(desktop, monitor, programs, args.seconds)
-            print(f"\n(ii) idle for {args.seconds:g} s, side by side (after 2 s to settle)")
-            print(f"{'program':<10} {'wakeups':>8} {'per min':>8} {'VmRSS MB':>9} {'RssAnon MB':>11}  by thread")
+            ca_file = build / "e2e-feed" / "ca.pem"
+            feeds = {
+                "online": Feed(desktop, desktop.home / "feed-online", ca_file,
+                               {"status": 200, "body": NOT_NEWER}),
+                "online-500": Feed(desktop, desktop.home / "feed-500", ca_file,
+                                   {"status": 500, "body": "<html>Internal Server Error</html>"}),
+            }
+            start = noon.timestamp()
+            idle_programs = {
+                "offline": (["unshare", "--net", "--", programs["quillmark"]],
+                            {"XDG_CONFIG_HOME": str(config_home(desktop, "offline", start))}),
+                **{name: (feed.enter([str(variant)]),
+                          {"XDG_CONFIG_HOME": str(config_home(desktop, name, start))})
+                   for name, feed in feeds.items()},
+                "tray-only": ([programs["tray-only"]], {}),
+                "qt-floor": ([programs["qt-floor"]], {}),
+            }
+            results = idle(desktop, monitor, idle_programs, args.seconds, args.settle)
+            floor = results["qt-floor"]
+            print(f"\n(ii) idle for {args.seconds:g} s, side by side, counted from {args.settle:g} s "
+                  "after start (the first update check is over)")
+            print(f"{'program':<11} {'wakeups':>8} {'per min':>8} {'VmRSS MB':>9} {'RssAnon MB':>11} "
+                  f"{'Private MB':>11} {'feed req':>9}  vs qt-floor (VmRSS/RssAnon/Private MB)  by thread")
             for name, r in results.items():
                 threads = ", ".join(f"{thread} {count}" for thread, count in sorted(r["threads"].items()))
-                print(f"{name:<10} {r['wakeups']:8d} {r['wakeups'] * 60 / args.seconds:8.1f} "
-                      f"{r['VmRSS'] / 1024:9.1f} {r['RssAnon'] / 1024:11.1f}  {threads}")
+                feed = str(feeds[name].requests()) if name in feeds else "-"
+                delta = " ".join(f"{(r[k] - floor[k]) / 1024:+.1f}" for k in ("VmRSS", "RssAnon", "Private"))
+                print(f"{name:<11} {r['wakeups']:8d} {r['wakeups'] * 60 / args.seconds:8.1f} "
+                      f"{r['VmRSS'] / 1024:9.1f} {r['RssAnon'] / 1024:11.1f} {r['Private'] / 1024:11.1f} "
+                      f"{feed:>9}  {delta:<36}  {threads}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // Memory and request figures of update checking.
 //
-//   build/bin/update_bench            all three, each in a fresh process
-//   build/bin/update_bench <mode>     one of: system-trust, test-ca, offline
+//   build/bin/update_bench            all of them, each in a fresh process
+//   build/bin/update_bench <mode>     one of: system-trust, test-ca, offline,
+//                                     flood-in-process, flood-child
 //
 // system-trust, test-ca: RSS before and after one manual check against a real
 //    HTTPS server on loopback (feed_server.py, a CA made with openssl). With the
@@ -10,8 +11,15 @@
 //    test CA added the offer is read.
 // offline: the one-minute due test over 1,000 virtual minutes while every check
 //    fails (nothing listens on the feed's port), counting requests and RSS.
+// flood-in-process, flood-child: a server that sends endless header lines, and
+//    then an endless status line; peak memory (VmHWM, and the largest child's
+//    maxrss) and time to the failure, with the exchange in this process
+//    (NetworkHttpClient) and in a child process as the program runs it
+//    (ProcessHttpClient; this benchmark's binary hosts the child).
+#include "ExchangeChild.h"
 #include "LoopbackHttpsServer.h"
 #include "NetworkHttpClient.h"
+#include "ProcessHttpClient.h"
 #include "QtScheduler.h"
 #include "UpdateChecker.h"
 #include "VirtualScheduler.h"
@@ -23,6 +31,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace qm;
 
@@ -164,9 +173,61 @@ int offline() {
     return 0;
 }
 
+int flood(bool inChild) {
+    test::LoopbackHttpsServer server;
+    if (!server.failure().isEmpty()) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.failure()));
+        return 1;
+    }
+    NetworkHttpClient::Options inProcess;
+    inProcess.extraCaCertificates = server.caCertificates();
+    ProcessHttpClient::Options child =
+        ProcessHttpClient::Options{QCoreApplication::applicationFilePath(),
+                                   {QString::fromLatin1(ExchangeChild::argument)},
+                                   server.caFile(),
+                                   NetworkHttpClient::defaultMaximumBodySize};
+    std::unique_ptr<HttpClient> client;
+    if (inChild)
+        client = std::make_unique<ProcessHttpClient>(child);
+    else
+        client = std::make_unique<NetworkHttpClient>(inProcess);
+
+    std::printf("%s, 15 s timeout:\n", inChild ? "exchange in a child process (the program)"
+                                               : "exchange in this process (before)");
+    const long before = rssKiB();
+    for (const char* what : {"headers", "status"}) {
+        server.setReplies(
+            QJsonObject{{QStringLiteral("*"),
+                         QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(what)}}}});
+        QElapsedTimer t;
+        t.start();
+        bool done = false;
+        std::optional<HttpError> error;
+        client->get(Feed::request(server.url(), QStringLiteral("1.3")),
+                    [&](std::optional<QByteArray>, std::optional<HttpError> e) {
+                        done = true;
+                        error = std::move(e);
+                    });
+        if (!spinUntil([&] { return done; }))
+            return std::fprintf(stderr, "no completion\n"), 1;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("  endless %-8s failed after %5.1f s (%s); peak RSS of this process %6.1f MB "
+                    "(%6.1f MB before), of the largest child so far %6.1f MB\n",
+                    what, static_cast<double>(t.elapsed()) / 1000.0,
+                    error ? qPrintable(error->message) : "NO ERROR",
+                    static_cast<double>(statusKiB("VmHWM")) / 1024.0,
+                    static_cast<double>(before) / 1024.0,
+                    inChild ? static_cast<double>(children.ru_maxrss) / 1024.0 : 0.0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ExchangeChild::requested(argc, argv))
+        return ExchangeChild::run(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -177,11 +238,20 @@ int main(int argc, char** argv) {
         return firstCheck(true);
     if (mode == QLatin1String("offline"))
         return offline();
+    if (mode == QLatin1String("flood-in-process"))
+        return flood(false);
+    if (mode == QLatin1String("flood-child"))
+        return flood(true);
     if (!mode.isEmpty())
-        return std::fprintf(stderr, "usage: %s [system-trust|test-ca|offline]\n", argv[0]), 2;
+        return std::fprintf(
+                   stderr,
+                   "usage: %s [system-trust|test-ca|offline|flood-in-process|flood-child]\n",
+                   argv[0]),
+               2;
 
     std::printf("command: %s\n", argv[0]);
-    for (const char* m : {"system-trust", "test-ca", "offline"}) {
+    for (const char* m :
+         {"system-trust", "test-ca", "offline", "flood-in-process", "flood-child"}) {
         std::fflush(stdout);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
 
     qm::SystemEventSources events(qm::NotificationCenter::defaultCenter(),
                                   qm::NotificationCenter::workspaceCenter());
-    events.start();
 
     qm::TrayStatusBar statusBar;
     qm::AppDelegate::Services services{qm::Settings::shared(), qm::QtScheduler::instance(),
@@ -90,6 +89,11 @@ int main(int argc, char** argv) {
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
     running = delegate;
 
-    QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &app, [delegate, &events] {
+        delegate->applicationDidFinishLaunching();
+        // Clock, session and sleep events can wait until the item is shown: the
+        // launch itself brought the title up to date.
+        events.start();
+    });
     return QApplication::exec();
 }

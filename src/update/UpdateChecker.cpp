@@ -1,16 +1,24 @@
 #include "UpdateChecker.h"
 
-#include "NetworkHttpClient.h"
+#include "ProcessHttpClient.h"
 #include "QtScheduler.h"
+#include "RouteTable.h"
 
 namespace qm {
 
 UpdateChecker& UpdateChecker::shared() {
     // Both live until the process ends; the client is never torn down after Qt.
+    // Each exchange runs in a child process of this program.
     static auto* client =
-        new NetworkHttpClient(NetworkHttpClient::optionsFor(ApplicationInfo::main()));
+        new ProcessHttpClient(ProcessHttpClient::forThisProgram(ApplicationInfo::main()));
     static UpdateChecker instance{Environment{QtScheduler::instance(), *client,
                                               &Preferences::standard, ApplicationInfo::main()}};
+    static const bool routed = [] {
+        instance.setRouteCheck(
+            [](const QString& host) { return RouteTable::current().reaches(host); });
+        return true;
+    }();
+    Q_UNUSED(routed);
     return instance;
 }
 
@@ -31,19 +39,27 @@ void UpdateChecker::check(bool manual) {
         state_.set(State::checking());
 
     const HttpRequest request = Feed::request(feedURL_, currentVersion());
+    // No route to the feed: the request could only fail, and a failed automatic
+    // check changes and stores nothing, so there is nothing to send or apply.
+    if (!manual && routeCheck_ && !routeCheck_(feedURL_.host()))
+        return;
     std::weak_ptr<UpdateChecker*> weak = self_;
     env_.http.get(request,
                   [weak, manual](std::optional<QByteArray> data, std::optional<HttpError> error) {
-                      const auto self = weak.lock();
-                      if (!self)
-                          return;
-                      // Replies are applied on a later turn of the main loop, in order of arrival.
-                      (*self)->env_.scheduler.async([weak, manual, data = std::move(data),
-                                                     error = std::move(error)]() mutable {
-                          if (const auto checker = weak.lock())
-                              (*checker)->handle(std::move(data), std::move(error), manual);
-                      });
+                      if (const auto self = weak.lock())
+                          (*self)->deliver(std::move(data), std::move(error), manual);
                   });
+}
+
+// Replies are applied on a later turn of the main loop, in order of arrival.
+void UpdateChecker::deliver(std::optional<QByteArray> data, std::optional<HttpError> error,
+                            bool manual) {
+    std::weak_ptr<UpdateChecker*> weak = self_;
+    env_.scheduler.async(
+        [weak, manual, data = std::move(data), error = std::move(error)]() mutable {
+            if (const auto checker = weak.lock())
+                (*checker)->handle(std::move(data), std::move(error), manual);
+        });
 }
 
 void UpdateChecker::checkIfDue() {

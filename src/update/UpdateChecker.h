@@ -76,10 +76,17 @@ public:
     // successful one and no check is showing as running.
     void checkIfDue();
 
+    // Whether the system could reach a host now. While it says no, an automatic
+    // check ends as the failure it would be without sending anything; manual
+    // checks always go out. By default every host is reachable.
+    using RouteCheck = std::function<bool(const QString& host)>;
+    void setRouteCheck(RouteCheck routeCheck) { routeCheck_ = std::move(routeCheck); }
+
 private:
     static constexpr const char* lastCheckKey = "lastUpdateCheck";
 
     void handle(std::optional<QByteArray> data, std::optional<HttpError> error, bool manual);
+    void deliver(std::optional<QByteArray> data, std::optional<HttpError> error, bool manual);
     void clearLater();
 
     Environment env_;
@@ -87,6 +94,7 @@ private:
     ObservableObjectPublisher objectWillChange_;
     Published<State> state_{objectWillChange_, State::idle()};
     std::shared_ptr<DispatchWorkItem> clearWork_;
+    RouteCheck routeCheck_;
     // Blocks handed elsewhere hold this weakly and do nothing once it is gone.
     std::shared_ptr<UpdateChecker*> self_;
 };

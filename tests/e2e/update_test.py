@@ -135,6 +135,15 @@ class UpdateTest(PanelTest):
     def stop(self, app):
         self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
 
+    def assertExchangeRanInAChild(self, app):
+        """The program itself never maps Qt's network module nor the TLS
+        libraries, and no exchange child outlives its check."""
+        maps = Path(f"/proc/{app.pid}/maps").read_text()
+        for library in ("libQt6Network.so", "libssl.so", "libcrypto.so", "libqopensslbackend.so"):
+            self.assertNotIn(library, maps)
+        children = Path(f"/proc/{app.pid}/task/{app.pid}/children")
+        wait_for("the exchange child to end", lambda: children.read_text().split() == [], timeout=5)
+
 
 class UpdateOffer(UpdateTest):
     def test_a_newer_build_marks_the_title_and_return_in_the_panel_opens_the_download(self):
@@ -142,6 +151,7 @@ class UpdateOffer(UpdateTest):
         wait_for(f"the title {MARKED!r}", lambda: self.label(item) == MARKED,
                  timeout=launched + FIRST_CHECK + 5 - time.monotonic())
         self.assertOneFeedRequest()
+        self.assertExchangeRanInAChild(app)
         # This host shows the title as an icon: the dot is drawn there too.
         wait_for("the dot in the bar", lambda: self.accent_pixels(
             self.desktop.screenshot("title-update-dot"), BAR), timeout=3, interval=0.2)
@@ -172,6 +182,7 @@ class UpdateNotNewer(UpdateTest):
         time.sleep(max(0.5, launched + FIRST_CHECK + 3 - time.monotonic()))
         self.assertOneFeedRequest()
         self.assertEqual(self.label(item), LABEL)
+        self.assertExchangeRanInAChild(app)
         self.stop(app)
 
 

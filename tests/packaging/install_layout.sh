@@ -11,7 +11,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 
-expected=$(printf '%s\n' bin/quillmark \
+expected=$(printf '%s\n' bin/quillmark libexec/quillmark/quillmark-exchange \
   "share/applications/$id.desktop" \
   "share/icons/hicolor/scalable/apps/$id.svg" \
   "share/icons/hicolor/symbolic/apps/$id-symbolic.svg" \

@@ -1,5 +1,6 @@
 #include "LoopbackHttpsServer.h"
 #include "NetworkHttpClient.h"
+#include "ProcessHttpClient.h"
 #include "QtPrinters.h"
 #include "QtScheduler.h"
 #include "TempDir.h"
@@ -10,6 +11,10 @@
 #include <QJsonArray>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+#ifndef QUILLMARK_EXCHANGE_CHILD
+#error "QUILLMARK_EXCHANGE_CHILD must name the exchange child program"
+#endif
 
 using namespace qm;
 using State = UpdateChecker::State;
@@ -285,6 +290,214 @@ TEST_F(HttpsFeed, ConnectionRefusedIsAFailure) {
     ASSERT_TRUE(r.error.has_value());
     EXPECT_EQ(r.error->code, HttpError::Code::transport);
     EXPECT_EQ(Feed::outcome(r.body, r.error, 11), ReplyOutcome::failure());
+}
+
+// The program's own client, trusting the CA in caFile besides the system's.
+ProcessHttpClient::Options childTrusting(const QString& caFile) {
+    ProcessHttpClient::Options o;
+    o.program = QStringLiteral(QUILLMARK_EXCHANGE_CHILD);
+    o.arguments = {QStringLiteral("--quillmark-exchange")};
+    o.extraCaFile = caFile;
+    return o;
+}
+
+// Each exchange in a child process under hard limits.
+class HttpsFeedInAChild : public HttpsFeed {
+protected:
+    static ProcessHttpClient::Options child(bool trustServer = true) {
+        return childTrusting(trustServer ? server->caFile() : QString());
+    }
+    static HttpRequest quick(double timeout) {
+        HttpRequest r = feedRequest();
+        r.timeoutInterval = timeout;
+        return r;
+    }
+};
+
+TEST_F(HttpsFeedInAChild, ReadsRepliesOfAnyStatusWithTheTrustOfTheBuild) {
+    ProcessHttpClient client(child());
+    for (const auto& [status, body] :
+         {std::pair{200, newerFeed}, std::pair{404, notNewerFeed}, std::pair{502, QString()}}) {
+        serve(LoopbackHttpsServer::reply(status, body));
+        const Fetched r = fetch(client, feedRequest());
+        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+        EXPECT_EQ(r.body, body.toUtf8());
+    }
+    const auto requests = newRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.requestLine, QStringLiteral("GET /version.json HTTP/1.1"));
+        EXPECT_EQ(r.values(QStringLiteral("User-Agent")),
+                  QStringList{QStringLiteral("Quillmark/1.3")});
+        EXPECT_EQ(r.values(QStringLiteral("Host")),
+                  QStringList{QStringLiteral("127.0.0.1:%1").arg(server->port())});
+        EXPECT_EQ(r.values(QStringLiteral("Accept-Language")), QStringList{QStringLiteral("*")});
+        for (const auto& [name, value] : r.headers)
+            EXPECT_TRUE(
+                QStringList({QStringLiteral("host"), QStringLiteral("user-agent"),
+                             QStringLiteral("connection"), QStringLiteral("accept-language"),
+                             QStringLiteral("cache-control"), QStringLiteral("pragma")})
+                    .contains(name.toLower()))
+                << "unexpected header " << name.toStdString();
+    }
+
+    ProcessHttpClient untrusting(child(false));
+    const Fetched refused = fetch(untrusting, feedRequest());
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code, HttpError::Code::tls);
+}
+
+TEST_F(HttpsFeedInAChild, FollowsRedirectsOnlyToHttps) {
+    const auto redirect = [](int status, const QString& to) {
+        return QJsonObject{
+            {QStringLiteral("status"), status},
+            {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Location"), to}}}};
+    };
+    server->setReplies(QJsonObject{
+        {QStringLiteral("/moved/version.json"), redirect(302, server->url().toString())},
+        {QStringLiteral("/relative/version.json"), redirect(308, QStringLiteral("/version.json"))},
+        {QStringLiteral("/plain/version.json"),
+         redirect(301, QStringLiteral("http://127.0.0.1:%1/version.json").arg(server->port()))},
+        {QStringLiteral("/loop/version.json"), redirect(307, QStringLiteral("/loop/version.json"))},
+        {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
+    ProcessHttpClient client(child());
+    for (const char* path : {"/moved/version.json", "/relative/version.json"}) {
+        const Fetched r = fetch(client, feedRequest(server->url(QString::fromLatin1(path))));
+        EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer) << path;
+    }
+    for (const char* path : {"/plain/version.json", "/loop/version.json"}) {
+        const Fetched r = fetch(client, feedRequest(server->url(QString::fromLatin1(path))));
+        ASSERT_TRUE(r.error.has_value()) << path;
+        EXPECT_EQ(r.error->code, HttpError::Code::transport) << path;
+        EXPECT_FALSE(r.body.has_value()) << path;
+    }
+}
+
+TEST_F(HttpsFeedInAChild, AcceptsInterimRepliesBeforeTheFinalOne) {
+    QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
+    reply[QStringLiteral("interim")] = QJsonArray{103};
+    serve(reply);
+    ProcessHttpClient client(child());
+    const Fetched r = fetch(client, feedRequest());
+    ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+    EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer);
+}
+
+// Limits hold for the whole reply, not the body alone; the server sees the
+// connection end well within the timeout.
+TEST_F(HttpsFeedInAChild, EndlessHeadersOrStatusLineFailWithoutABody) {
+    ProcessHttpClient client(child());
+    for (const char* flood : {"headers", "status"}) {
+        serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(flood)}});
+        const std::size_t before = server->flooded().size();
+        const Fetched r = fetch(client, feedRequest());
+        ASSERT_TRUE(r.error.has_value()) << flood;
+        EXPECT_FALSE(r.body.has_value()) << flood;
+        EXPECT_NE(r.error->code, HttpError::Code::timedOut) << flood;
+        EXPECT_TRUE(spinUntil([&] { return server->flooded().size() > before; })) << flood;
+    }
+}
+
+// A handshake that is never answered is given up at the timeout, its
+// connection closed, and the next attempt connects afresh.
+TEST_F(HttpsFeedInAChild, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
+    QJsonObject replies{
+        {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)},
+        {QStringLiteral("stallHandshakes"), 1}};
+    server->setReplies(replies);
+    const std::size_t closedBefore = server->closedStalls();
+    ProcessHttpClient client(child());
+
+    const Fetched stalled = fetch(client, quick(1.0));
+    ASSERT_TRUE(stalled.error.has_value());
+    EXPECT_EQ(stalled.error->code, HttpError::Code::timedOut);
+    EXPECT_TRUE(spinUntil([&] { return server->closedStalls() > closedBefore; }, 10000));
+
+    const Fetched next = fetch(client, quick(5.0));
+    ASSERT_FALSE(next.error.has_value()) << next.error->message.toStdString();
+    EXPECT_EQ(Feed::outcome(next.body, next.error, 11).kind, ReplyOutcome::Kind::newer);
+}
+
+TEST_F(HttpsFeedInAChild, KeepsTheBodyCapAndTheTimeout) {
+    ProcessHttpClient client(child());
+    constexpr qint64 cap = NetworkHttpClient::defaultMaximumBodySize;
+    serve(fill(cap));
+    const Fetched full = fetch(client, feedRequest());
+    ASSERT_FALSE(full.error.has_value()) << full.error->message.toStdString();
+    EXPECT_EQ(full.body->size(), cap);
+
+    for (const std::optional<qint64> size :
+         {std::optional<qint64>(cap + 1), std::optional<qint64>()}) {
+        serve(fill(size));
+        const Fetched over = fetch(client, feedRequest());
+        ASSERT_TRUE(over.error.has_value());
+        EXPECT_EQ(over.error->code, HttpError::Code::bodyTooLarge);
+        EXPECT_FALSE(over.body.has_value());
+    }
+
+    serve(QJsonObject{{QStringLiteral("hang"), true}});
+    const Fetched silent = fetch(client, quick(0.5));
+    ASSERT_TRUE(silent.error.has_value());
+    EXPECT_EQ(silent.error->code, HttpError::Code::timedOut);
+}
+
+struct ChildCase {
+    const char* name;
+    QString program;
+    QStringList arguments;
+    HttpError::Code code;
+};
+
+// Whatever the child does, one report comes, and no body without a proper reply.
+TEST_F(HttpsFeedInAChild, AChildThatFailsOrOverrunsIsAFailure) {
+    serve(LoopbackHttpsServer::reply(200, newerFeed));
+    const ChildCase cases[] = {
+        {"NotAskedToExchange",
+         QStringLiteral(QUILLMARK_EXCHANGE_CHILD),
+         {QStringLiteral("--something-else")},
+         HttpError::Code::transport},
+        {"Missing",
+         QStringLiteral("/nonexistent/quillmark-exchange"),
+         {QStringLiteral("--quillmark-exchange")},
+         HttpError::Code::transport},
+        {"WritesSomethingElse",
+         QStringLiteral("/bin/echo"),
+         {QStringLiteral("QMX1 B 9")},
+         HttpError::Code::transport},
+        {"NeverEnds",
+         QStringLiteral("/bin/sleep"),
+         {QStringLiteral("60")},
+         HttpError::Code::timedOut},
+    };
+    for (const ChildCase& c : cases) {
+        ProcessHttpClient::Options o = child();
+        o.program = c.program;
+        o.arguments = c.arguments;
+        ProcessHttpClient client(o);
+        const Fetched r = fetch(client, quick(0.5));
+        ASSERT_TRUE(r.error.has_value()) << c.name;
+        EXPECT_EQ(r.error->code, c.code) << c.name;
+        EXPECT_FALSE(r.body.has_value()) << c.name;
+    }
+}
+
+// Modern clients refuse a certificate that names its host only in the common name.
+TEST(HttpsCertificates, ACommonNameWithoutSubjectAltNameIsRefused) {
+    LoopbackHttpsServer cnOnly(LoopbackHttpsServer::Naming::commonNameOnly);
+    ASSERT_TRUE(cnOnly.failure().isEmpty()) << cnOnly.failure().toStdString();
+    cnOnly.setReplies(
+        QJsonObject{{QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
+    NetworkHttpClient::Options o;
+    o.extraCaCertificates = cnOnly.caCertificates();
+    NetworkHttpClient inProcess(o);
+    ProcessHttpClient inAChild(childTrusting(cnOnly.caFile()));
+    for (HttpClient* client : std::initializer_list<HttpClient*>{&inProcess, &inAChild}) {
+        const Fetched r = fetch(*client, Feed::request(cnOnly.url(), QStringLiteral("1.3")));
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->code, HttpError::Code::tls);
+        EXPECT_FALSE(r.body.has_value());
+    }
+    EXPECT_TRUE(cnOnly.requests().empty());
 }
 
 } // namespace

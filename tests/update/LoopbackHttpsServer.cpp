@@ -35,7 +35,7 @@ bool LoopbackHttpsServer::run(std::initializer_list<const char*> words) {
     return true;
 }
 
-LoopbackHttpsServer::LoopbackHttpsServer() {
+LoopbackHttpsServer::LoopbackHttpsServer(Naming naming) {
     const char* ec = "ec";
     const char* curve = "ec_paramgen_curve:prime256v1";
     {
@@ -46,8 +46,9 @@ LoopbackHttpsServer::LoopbackHttpsServer() {
         }
         ext.write("basicConstraints=critical,CA:FALSE\n"
                   "keyUsage=critical,digitalSignature\n"
-                  "extendedKeyUsage=serverAuth\n"
-                  "subjectAltName=IP:127.0.0.1\n");
+                  "extendedKeyUsage=serverAuth\n");
+        if (naming == Naming::subjectAltName)
+            ext.write("subjectAltName=IP:127.0.0.1\n");
     }
     const bool made =
         run({"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", "ca.key",
@@ -142,6 +143,17 @@ std::vector<qint64> LoopbackHttpsServer::streamed() const {
     for (const QJsonObject& o : lines(file("streamed.jsonl")))
         out.push_back(o.value(QStringLiteral("sent")).toInteger());
     return out;
+}
+
+std::vector<qint64> LoopbackHttpsServer::flooded() const {
+    std::vector<qint64> out;
+    for (const QJsonObject& o : lines(file("flooded.jsonl")))
+        out.push_back(o.value(QStringLiteral("sent")).toInteger());
+    return out;
+}
+
+std::size_t LoopbackHttpsServer::closedStalls() const {
+    return lines(file("stalled.jsonl")).size();
 }
 
 } // namespace qm::test

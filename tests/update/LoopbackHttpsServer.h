@@ -23,7 +23,10 @@ public:
         QStringList values(const QString& name) const;
     };
 
-    LoopbackHttpsServer();
+    // How the server's certificate names 127.0.0.1.
+    enum class Naming { subjectAltName, commonNameOnly };
+
+    explicit LoopbackHttpsServer(Naming naming = Naming::subjectAltName);
     ~LoopbackHttpsServer();
     LoopbackHttpsServer(const LoopbackHttpsServer&) = delete;
     LoopbackHttpsServer& operator=(const LoopbackHttpsServer&) = delete;
@@ -43,6 +46,10 @@ public:
     std::vector<Request> requests() const;
     // Body bytes the server could send for each streamed reply.
     std::vector<qint64> streamed() const;
+    // Bytes sent by each header or status-line flood, once it ended.
+    std::vector<qint64> flooded() const;
+    // Stalled handshakes whose connection the client has closed.
+    std::size_t closedStalls() const;
 
 private:
     bool run(std::initializer_list<const char*> words);

@@ -11,8 +11,15 @@ A reply is an object:
   {"hang": true}                      accept, read the request, never answer
   {"status": 200, "fill": "x", "size": N}          a body of N bytes
   {"status": 200, "fill": "x", "chunked": true}    an endless chunked body
+  {"flood": "headers"}                an endless run of header lines
+  {"flood": "status"}                 an endless status line
+  {"interim": [103], "status": 200, "body": "..."}  informational replies first
 A streamed reply records how many body bytes it could send in
-<control>/streamed.jsonl.
+<control>/streamed.jsonl, a flood in <control>/flooded.jsonl.
+
+With "stallHandshakes": N at the top of replies.json, the first N connections
+are accepted but their TLS handshake is never answered; each is recorded in
+<control>/stalled.jsonl once the client closes it.
 """
 import argparse
 import http.server
@@ -48,6 +55,12 @@ def main():
                 replies = json.load(f)
             path = self.path.split("?")[0]
             reply = replies.get(path, replies.get("*", {"status": 404, "body": ""}))
+            if "flood" in reply:
+                self.flood(reply["flood"])
+                return
+            for status in reply.get("interim", []):
+                self.wfile.write(b"HTTP/1.1 %d Early Hints\r\n"
+                                 b"Link: </style.css>; rel=preload\r\n\r\n" % status)
             if reply.get("hang"):
                 # Wait for the client to give up and close.
                 try:
@@ -92,9 +105,45 @@ def main():
             append("streamed.jsonl", {"sent": sent})
             self.close_connection = True
 
+        def flood(self, what):
+            line = b"X-Fill: " + b"x" * 1000 + b"\r\n" if what == "headers" else b"x" * 4096
+            head = b"HTTP/1.1 200 OK\r\n" if what == "headers" else b"HTTP/1.1 200 "
+            sent = 0
+            try:
+                self.wfile.write(head)
+                while True:
+                    self.wfile.write(line)
+                    sent += len(line)
+            except (OSError, ssl.SSLError):
+                pass
+            append("flooded.jsonl", {"sent": sent})
+            self.close_connection = True
+
+    stalls = {"replies": None, "count": 0}
+
+    class Server(http.server.ThreadingHTTPServer):
+        def finish_request(self, request, client_address):
+            with open(os.path.join(args.control, "replies.json")) as f:
+                text = f.read()
+            with lock:
+                if text != stalls["replies"]:  # counted afresh for new replies
+                    stalls.update(replies=text, count=0)
+                stall = stalls["count"] < json.loads(text).get("stallHandshakes", 0)
+                stalls["count"] += stall
+            if stall:
+                # Take the client's hello and never answer; wait for it to hang up.
+                try:
+                    while os.read(request.fileno(), 4096):
+                        pass
+                except OSError:
+                    pass
+                append("stalled.jsonl", {"closed": True})
+                return
+            super().finish_request(request, client_address)
+
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.handle_error = lambda request, address: None  # failed handshakes are expected
     server.socket = context.wrap_socket(server.socket, server_side=True,

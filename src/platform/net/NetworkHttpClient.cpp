@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <algorithm>
@@ -28,6 +29,7 @@ public:
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::checkDeclaredLength);
         connect(reply_, &QNetworkReply::readyRead, this, &Transfer::read);
         connect(reply_, &QNetworkReply::redirected, this, &Transfer::redirected);
+        connect(reply_, &QNetworkReply::encrypted, this, &Transfer::checkPeerNames);
         connect(reply_, &QNetworkReply::finished, this, &Transfer::finished);
         timer_.start();
     }
@@ -61,6 +63,13 @@ private:
         body_ += chunk;
         if (body_.size() > cap_)
             abort(HttpError::Code::bodyTooLarge);
+    }
+
+    // Qt falls back to the common name when a certificate names no host in
+    // subjectAltName; current clients refuse such certificates, and so do we.
+    void checkPeerNames() {
+        if (reply_->sslConfiguration().peerCertificate().subjectAlternativeNames().isEmpty())
+            abort(HttpError::Code::tls);
     }
 
     void redirected(const QUrl& target) {

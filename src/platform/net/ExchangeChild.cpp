@@ -1,0 +1,108 @@
+#include "ExchangeChild.h"
+
+#include "ExchangeFrame.h"
+#include "HttpExchange.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace qm::ExchangeChild {
+
+namespace {
+
+// A check needs 60 to 80 MB of address space and about 0.2 s of CPU; the limits
+// leave room for a proxy lookup and a slow machine, and none for a flood.
+constexpr rlim_t addressSpace = 256ul * 1024 * 1024;
+constexpr rlim_t cpuSeconds = 5;
+constexpr qint64 maximumRequest = 64 * 1024;
+
+enum Status { replied = 0, badRequest = 2, unfinished = 3 };
+
+void limit(int resource, rlim_t value) {
+    const rlimit r{value, value};
+    setrlimit(resource, &r);
+}
+
+void applyLimits() {
+    // Gone with the parent, whatever ends it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        _exit(unfinished);
+    // Few malloc arenas keep the address space small enough to cap tightly.
+    mallopt(M_ARENA_MAX, 2);
+    limit(RLIMIT_AS, addressSpace);
+    limit(RLIMIT_CPU, cpuSeconds);
+    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_NOFILE, 64);
+}
+
+QByteArray readInput() {
+    QByteArray in;
+    char buffer[4096];
+    while (in.size() <= maximumRequest) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        in.append(buffer, n);
+    }
+    return in;
+}
+
+bool writeAll(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+QList<QSslCertificate> extraCertificates(const QString& file) {
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return QSslCertificate::fromData(f.read(1024 * 1024), QSsl::Pem);
+}
+
+} // namespace
+
+bool requested(int argc, char** argv) {
+    return argc > 1 && std::strcmp(argv[1], argument) == 0;
+}
+
+int run(int argc, char** argv) {
+    applyLimits();
+    if (qEnvironmentVariableIntValue("QUILLMARK_DEBUG") != 1)
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const std::optional<ExchangeFrame::Request> request = ExchangeFrame::decodeRequest(readInput());
+    if (!request || request->maximumBodySize < 0)
+        return badRequest;
+
+    QCoreApplication app(argc, argv); // for Qt's TLS plugin
+    HttpExchange::Limits limits;
+    limits.maximumBodySize = request->maximumBodySize;
+    HttpExchange exchange(extraCertificates(request->extraCaFile), limits);
+    const bool sent = writeAll(ExchangeFrame::encode(exchange.run(request->request)));
+    // Nothing to tear down that matters: leave at once.
+    _exit(sent ? replied : unfinished);
+}
+
+} // namespace qm::ExchangeChild
