@@ -20,16 +20,16 @@ void write(std::FILE* stream, const QString& text) {
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine command;
-    const auto choose = [&command](Action action, const QString& argument) {
+    const auto choose = [&command](Action chosen, const QString& argument) {
         // One action at a time; --replace goes with running only.
-        if (command.action != Action::run && command.action != action) {
+        if (command.action != Action::run && command.action != chosen) {
             command.action = Action::misuse;
             command.error = QCoreApplication::translate("CommandLine",
                                                         "%1 cannot be combined with another option")
                                 .arg(argument);
             return false;
         }
-        command.action = action;
+        command.action = chosen;
         return true;
     };
     for (const QString& argument : arguments) {

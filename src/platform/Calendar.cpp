@@ -72,7 +72,7 @@ QString fromIcu(const icu::UnicodeString& s) {
 
 } // namespace
 
-Calendar::Calendar(QTimeZone zone) : zone_(std::move(zone)) {}
+Calendar::Calendar(const QTimeZone& zone) : zone_(zone) {}
 
 Calendar Calendar::current() {
     return Calendar(TimeZoneSource::current());

@@ -37,7 +37,7 @@ class Calendar {
 public:
     static constexpr double limitSeconds = 1e14;
 
-    explicit Calendar(QTimeZone zone);
+    explicit Calendar(const QTimeZone& zone);
     static Calendar current();
 
     const QTimeZone& timeZone() const { return zone_; }

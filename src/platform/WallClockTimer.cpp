@@ -23,7 +23,7 @@ itimerspec absoluteExpiry(double seconds) {
         whole = 0;
         nanos = 1;
     }
-    constexpr double maxSeconds = static_cast<double>(std::numeric_limits<time_t>::max() / 2);
+    constexpr double maxSeconds = static_cast<double>(std::numeric_limits<time_t>::max()) / 2;
     spec.it_value.tv_sec = static_cast<time_t>(std::min(whole, maxSeconds));
     spec.it_value.tv_nsec = nanos;
     return spec;

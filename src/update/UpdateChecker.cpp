@@ -55,11 +55,10 @@ void UpdateChecker::check(bool manual) {
 void UpdateChecker::deliver(std::optional<QByteArray> data, std::optional<HttpError> error,
                             bool manual) {
     std::weak_ptr<UpdateChecker*> weak = self_;
-    env_.scheduler.async(
-        [weak, manual, data = std::move(data), error = std::move(error)]() mutable {
-            if (const auto checker = weak.lock())
-                (*checker)->handle(std::move(data), std::move(error), manual);
-        });
+    env_.scheduler.async([weak, manual, data = std::move(data), error = std::move(error)] {
+        if (const auto checker = weak.lock())
+            (*checker)->handle(data, error, manual);
+    });
 }
 
 void UpdateChecker::checkIfDue() {
@@ -72,8 +71,8 @@ void UpdateChecker::checkIfDue() {
         check(false);
 }
 
-void UpdateChecker::handle(std::optional<QByteArray> data, std::optional<HttpError> error,
-                           bool manual) {
+void UpdateChecker::handle(const std::optional<QByteArray>& data,
+                           const std::optional<HttpError>& error, bool manual) {
     const std::optional<Feed> feed = Feed::read(data, error);
     if (!feed) {
         if (manual) {

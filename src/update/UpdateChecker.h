@@ -85,7 +85,8 @@ public:
 private:
     static constexpr const char* lastCheckKey = "lastUpdateCheck";
 
-    void handle(std::optional<QByteArray> data, std::optional<HttpError> error, bool manual);
+    void handle(const std::optional<QByteArray>& data, const std::optional<HttpError>& error,
+                bool manual);
     void deliver(std::optional<QByteArray> data, std::optional<HttpError> error, bool manual);
     void clearLater();
 

@@ -351,7 +351,8 @@ TEST(UpdateStatusView, LongNotesScrollWithinABoundedHeightAndAreKeptWhole) {
 
     // Short notes take just their own height.
     Fixture shortNotes;
-    shortNotes.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u","notes":"Faster."})");
+    shortNotes.reach(Reach::offer,
+                     R"({"version":"1.4","build":12,"url":"http://u","notes":"Faster."})");
     UpdateStatusView small(shortNotes.viewServices());
     auto* smallArea = small.findChild<QScrollArea*>();
     ASSERT_NE(smallArea, nullptr);

@@ -41,8 +41,8 @@ QString scaled(unsigned long long magnitude) {
 } // namespace
 
 QString numberText(long long days) {
-    const unsigned long long magnitude =
-        days < 0 ? 0ull - static_cast<unsigned long long>(days) : days;
+    const unsigned long long magnitude = days < 0 ? 0ull - static_cast<unsigned long long>(days)
+                                                  : static_cast<unsigned long long>(days);
     const QString text = scaled(magnitude);
     return days < 0 ? QChar(minusSign) + text : text;
 }

@@ -56,7 +56,7 @@ TrayHost TrayHost::of(const QString& process, const QStringList& arguments,
         return xfce();
     // Xfce runs external panel plugins in a wrapper named after the panel's API version.
     if (name.startsWith(QLatin1String("wrapper-")) &&
-        arguments.filter(QLatin1String("xfce4/panel")).size() > 0)
+        !arguments.filter(QLatin1String("xfce4/panel")).isEmpty())
         return xfce();
     return {};
 }
