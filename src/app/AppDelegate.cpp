@@ -3,6 +3,7 @@
 #include "AutostartLoginItem.h"
 #include "Calendar.h"
 #include "CheckButton.h"
+#include "FeedText.h"
 #include "PanelSize.h"
 #include "PanelView.h"
 #include "PanelWindow.h"
@@ -18,6 +19,12 @@ namespace {
 
 // How long a host takes to close its menu after the user picked an entry.
 constexpr double menuCloseDelay = 0.3;
+
+// A menu entry is one short line: a long version from the feed is cut.
+QString shortened(const QString& text) {
+    constexpr qsizetype longest = 32;
+    return text.size() <= longest ? text : text.left(longest - 1) + QChar(u'\u2026');
+}
 
 } // namespace
 
@@ -246,14 +253,14 @@ StatusMenu AppDelegate::menu() {
         },
         update.kind() != UpdateChecker::State::Case::checking));
     if (update.offer())
-        menu.push_back(
-            MenuEntry::command(QStringLiteral("download"),
-                               QCoreApplication::translate("StatusMenu", "Download version %1")
-                                   .arg(update.offer()->version),
-                               [weak = weak_from_this(), url = update.offer()->url] {
-                                   if (auto self = weak.lock())
-                                       self->opener().open(url);
-                               }));
+        menu.push_back(MenuEntry::command(
+            QStringLiteral("download"),
+            QCoreApplication::translate("StatusMenu", "Download version %1")
+                .arg(isolated(shortened(feedTextOnOneLine(update.offer()->version)))),
+            [weak = weak_from_this(), url = update.offer()->url] {
+                if (auto self = weak.lock())
+                    self->opener().open(url);
+            }));
     menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
     menu.push_back(MenuEntry::command(QStringLiteral("quit"),
                                       QCoreApplication::translate("StatusMenu", "Quit Quillmark"),

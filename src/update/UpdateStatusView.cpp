@@ -1,5 +1,6 @@
 #include "UpdateStatusView.h"
 
+#include "FeedText.h"
 #include "QtScheduler.h"
 #include "ScrollingText.h"
 #include "UpdateChecker.h"
@@ -51,27 +52,10 @@ constexpr int notesLines = 12;
 // The version takes at most this share of the headline's line.
 constexpr int versionWidth = 180;
 
-bool isBidiControl(char16_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-// A value from the feed as it may stand inside one of our sentences: on one line,
-// without direction controls of its own, cut to a short width, and isolated so
-// that right-to-left text cannot reorder the words around it.
+// A feed value inside one of our sentences: on one line, cut to a short width, isolated.
 QString inSentence(const QString& value, const QFont& font) {
-    QString line;
-    line.reserve(value.size());
-    for (const QChar c : value) {
-        if (isBidiControl(c.unicode()))
-            continue;
-        const auto category = c.category();
-        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line ||
-                            category == QChar::Separator_Paragraph;
-        line += breaks ? QChar(u' ') : c;
-    }
-    line = QFontMetrics(font).elidedText(line.simplified(), Qt::ElideRight, versionWidth);
-    return line.isEmpty() ? line : QChar(u'\u2068') + line + QChar(u'\u2069');
+    return isolated(
+        QFontMetrics(font).elidedText(feedTextOnOneLine(value), Qt::ElideRight, versionWidth));
 }
 
 } // namespace

@@ -320,7 +320,7 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     h.scheduler.runUntilIdle();
     QStringList offered = withDate;
     offered[0] = QStringLiteral("12 days \u25CF");
-    offered.insert(7, QStringLiteral("Download version 1.4"));
+    offered.insert(7, QStringLiteral("Download version \u20681.4\u2069"));
     EXPECT_EQ(h.item().menuLines(), offered);
     h.pick("download");
     EXPECT_EQ(h.opener.opened, QStringList{QStringLiteral("https://example.org/q.tar")});
@@ -335,6 +335,32 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     h.http.replyBody(0, feed(11));
     h.scheduler.advance(6);
     EXPECT_EQ(h.item().menuLines(), withDate);
+}
+
+TEST(AppDelegateMenu, TheOfferedVersionStaysOneShortIsolatedLine) {
+    const struct {
+        const char* version; // as JSON
+        QString label;
+    } cases[] = {
+        {R"(1.4\nFAKE: Security alert)", QStringLiteral("1.4 FAKE: Security alert")},
+        {R"(1.4\u202Egpj.exe)", QStringLiteral("1.4gpj.exe")},
+        {"1.4.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0",
+         QStringLiteral("1.4.0.0.0.0.0.0.0.0.0.0.0.0.0.0\u2026")},
+    };
+    for (const auto& c : cases) {
+        Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+                  localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
+        h.launch();
+        h.scheduler.advance(10);
+        h.http.replyBody(0, QByteArray(R"({"version": ")") + c.version +
+                                R"(", "build": 12, "url": "https://example.org/q.tar"})");
+        h.scheduler.runUntilIdle();
+        const auto* entry = h.item().entry(QStringLiteral("download"));
+        ASSERT_NE(entry, nullptr) << c.version;
+        EXPECT_EQ(entry->label,
+                  QStringLiteral("Download version \u2068") + c.label + QStringLiteral("\u2069"))
+            << c.version;
+    }
 }
 
 TEST(AppDelegateMenu, TheLoginToggleShowsWhatTheServiceReports) {
