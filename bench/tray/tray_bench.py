@@ -36,6 +36,7 @@ import os
 import queue
 import re
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -224,13 +225,34 @@ def config_home(desktop, name, start_date):
     return home
 
 
+def own_instance(work, name, binary):
+    """A copy of the program in a bundle of its own (<name>.app/bin with an Info.json), so
+    its identifier, and with it its one-instance name on the bus, is its own: the states
+    run side by side in one session instead of handing over to the first."""
+    source = Path(binary).parent
+    bundle = work / f"{name}.app"
+    (bundle / "bin").mkdir(parents=True)
+    for item in source.iterdir():
+        if item.name in ("quillmark", "quillmark-exchange", "icons"):
+            (shutil.copytree if item.is_dir() else shutil.copy2)(item, bundle / "bin" / item.name)
+    identifier = "app.quillmark.bench." + re.sub(r"[^A-Za-z0-9]", "_", name)
+    (bundle / "Info.json").write_text(json.dumps({"CFBundleIdentifier": identifier}))
+    return str(bundle / "bin" / Path(binary).name)
+
+
 def idle(desktop, monitor, programs, seconds, settle):
     procs = {}
     for name, (argv, env) in programs.items():
         monitor.drain()
         procs[name] = desktop._spawn(argv, env=dict(desktop.env, **env),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        monitor.next("StatusNotifierItemRegistered")
+        try:
+            monitor.next("StatusNotifierItemRegistered")
+        except queue.Empty:
+            proc = procs[name]
+            ended = proc.poll()
+            detail = proc.stderr.read().decode(errors="replace")[-2000:] if ended is not None else "still running"
+            raise RuntimeError(f"{name} did not register its item (exit {ended}): {detail}") from None
     time.sleep(settle)  # start-up work and the first update check done
     counters = {name: WakeupCounter(proc.pid) for name, proc in procs.items()}
     end = time.monotonic() + seconds
@@ -319,9 +341,10 @@ def main():
             }
             start = noon.timestamp()
             idle_programs = {
-                "offline": (["unshare", "--net", "--", programs["quillmark"]],
+                "offline": (["unshare", "--net", "--",
+                             own_instance(desktop.home / "bundles", "offline", programs["quillmark"])],
                             {"XDG_CONFIG_HOME": str(config_home(desktop, "offline", start))}),
-                **{name: (feed.enter([str(variant)]),
+                **{name: (feed.enter([own_instance(desktop.home / "bundles", name, variant)]),
                           {"XDG_CONFIG_HOME": str(config_home(desktop, name, start))})
                    for name, feed in feeds.items()},
                 "tray-only": ([programs["tray-only"]], {}),

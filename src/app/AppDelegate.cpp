@@ -203,15 +203,21 @@ void AppDelegate::sizePanel() {
 }
 
 void AppDelegate::scheduleMidnightRefresh() {
-    if (midnightTimer_)
-        midnightTimer_->invalidate();
     const Calendar calendar = Calendar::current();
     const Date startOfToday = calendar.startOfDay(services_.scheduler.now());
     const auto nextDay = calendar.dateByAddingDays(1, startOfToday);
-    if (!nextDay)
+    const std::optional<Date> fireDate =
+        nextDay ? std::optional(nextDay->addingTimeInterval(1.0)) : std::nullopt;
+    // Every refresh asks for the same instant all day: a timer set for it stays.
+    if (midnightTimer_ && midnightTimer_->isValid() && fireDate == midnightFireDate_)
         return;
-    midnightTimer_ = services_.scheduler.wallClockTimer(nextDay->addingTimeInterval(1.0),
-                                                        weakly(&AppDelegate::refresh));
+    if (midnightTimer_)
+        midnightTimer_->invalidate();
+    midnightTimer_.reset();
+    midnightFireDate_ = fireDate;
+    if (fireDate)
+        midnightTimer_ =
+            services_.scheduler.wallClockTimer(*fireDate, weakly(&AppDelegate::refresh));
 }
 
 void AppDelegate::updateMenu() {

@@ -89,6 +89,7 @@ private:
     std::optional<ViewServices> panelServices_;
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;
+    std::optional<Date> midnightFireDate_;
     std::shared_ptr<const ProcessInfo::Activity> keepAwake_;
     AnyCancellable cancellable_;
     AnyCancellable updateCancellable_;

@@ -162,14 +162,27 @@ DateComponents Calendar::dateComponents(CalendarUnits units, Date from, Date to)
     return {sign * years, sign * months, daysSinceEpoch(b) - daysSinceEpoch(afterMonths)};
 }
 
-QString Calendar::longDateText(Date date) const {
-    const auto day = civilDate(date);
-    if (!day)
-        return {};
+namespace {
+
+// Building an ICU formatter loads the locale's resources, far more work than
+// formatting; each thread keeps the last one built per locale.
+template <typename Format> struct FormatCache {
+    std::string localeId;
+    std::unique_ptr<Format> format;
+
+    template <typename Make> Format* get(const std::string& id, Make make) {
+        if (!format || localeId != id) {
+            format = make();
+            localeId = id;
+        }
+        return format.get();
+    }
+};
+
+std::unique_ptr<icu::DateFormat> makeLongDateFormat(const icu::Locale& locale, bool withEra) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(Locale::icuLocaleId(Locale::Category::Time).c_str());
     std::unique_ptr<icu::DateFormat> format;
-    if (day->year >= 1) {
+    if (!withEra) {
         format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale));
     } else {
         // The long style has no era; before year 1 it must say BC.
@@ -180,8 +193,7 @@ QString Calendar::longDateText(Date date) const {
                 patterns->getBestPattern(icu::UnicodeString(u"GyMMMMd"), status), locale, status);
     }
     if (U_FAILURE(status) || !format)
-        return QString::number(day->year) + QLatin1Char('-') + QString::number(day->month) +
-               QLatin1Char('-') + QString::number(day->day);
+        return nullptr;
     // The civil date was found with the system zone database; ICU only spells it,
     // at noon UTC so no zone of its own can move it to another day, and in the
     // Gregorian calendar throughout (by default ICU turns Julian before 1582).
@@ -191,6 +203,24 @@ QString Calendar::longDateText(Date date) const {
         gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
         format->adoptCalendar(calendar.release());
     }
+    return format;
+}
+
+} // namespace
+
+QString Calendar::longDateText(Date date) const {
+    const auto day = civilDate(date);
+    if (!day)
+        return {};
+    const std::string id = Locale::icuLocaleId(Locale::Category::Time);
+    const bool withEra = day->year < 1;
+    thread_local FormatCache<icu::DateFormat> plain, era;
+    icu::DateFormat* format = (withEra ? era : plain).get(id, [&] {
+        return makeLongDateFormat(icu::Locale(id.c_str()), withEra);
+    });
+    if (!format)
+        return QString::number(day->year) + QLatin1Char('-') + QString::number(day->month) +
+               QLatin1Char('-') + QString::number(day->day);
     const double noonUtcMillis =
         (static_cast<double>(daysSinceEpoch(*day)) * secondsPerDay + 43200) * 1000.0;
     icu::UnicodeString text;
@@ -199,10 +229,15 @@ QString Calendar::longDateText(Date date) const {
 }
 
 std::optional<QString> decimalNumberText(std::int64_t n) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(Locale::icuLocaleId(Locale::Category::Numeric).c_str());
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(locale, status));
-    if (U_FAILURE(status) || !format)
+    const std::string id = Locale::icuLocaleId(Locale::Category::Numeric);
+    thread_local FormatCache<icu::NumberFormat> cache;
+    icu::NumberFormat* format = cache.get(id, [&id] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::NumberFormat> made(
+            icu::NumberFormat::createInstance(icu::Locale(id.c_str()), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    });
+    if (!format)
         return std::nullopt;
     icu::UnicodeString text;
     format->format(static_cast<int64_t>(n), text);

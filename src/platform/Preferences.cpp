@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -17,6 +18,21 @@ namespace qm {
 namespace {
 
 constexpr qint64 maxFileSize = 1 << 20;
+
+// Up to `cap` bytes, in pieces the size of the file as it was seen: a small
+// file costs a small buffer, not one of the largest size allowed.
+QByteArray readUpTo(QFile& file, qint64 cap, qint64 sizeHint) {
+    QByteArray bytes;
+    qint64 piece = std::clamp<qint64>(sizeHint + 1, 4096, cap);
+    while (bytes.size() < cap) {
+        const QByteArray more = file.read(std::min(piece, cap - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+        piece = std::min(piece * 4, cap);
+    }
+    return bytes;
+}
 
 std::optional<Date> dateFrom(const QJsonValue& value) {
     if (!value.isObject())
@@ -78,7 +94,7 @@ Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::Unreadable;
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    const QByteArray bytes = readUpTo(file, maxFileSize + 1, static_cast<qint64>(info.st_size));
     if (file.error() != QFileDevice::NoError)
         return LoadStatus::Unreadable;
     if (bytes.size() > maxFileSize)

@@ -233,3 +233,21 @@ TEST_F(PreferencesTest, AReadOnlyFolderKeepsWrittenValuesForTheSession) {
     EXPECT_FALSE(stored.contains(QStringLiteral("startDate")));
     EXPECT_TRUE(stored.contains(QStringLiteral("lastUpdateCheck")));
 }
+
+TEST_F(PreferencesTest, FilesAreReadWholeUpToOneMebibyte) {
+    // Padding puts the value past the first pieces read; one byte over the limit is damage.
+    const QByteArray value = R"("startDate": {"date": 42})";
+    const auto fileOf = [&](qsizetype size) {
+        const QByteArray head = "{";
+        return head + QByteArray(size - head.size() - value.size() - 1, ' ') + value + '}';
+    };
+    for (const auto& [size, readable] :
+         {std::pair{qsizetype{5000}, true}, std::pair{qsizetype{1 << 20}, true},
+          std::pair{qsizetype{(1 << 20) + 1}, false}}) {
+        SCOPED_TRACE(size);
+        writeRaw(fileOf(size));
+        ASSERT_EQ(readRaw().size(), size);
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(),
+                  readable ? std::optional(Date(42)) : std::nullopt);
+    }
+}

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QtEndian>
+#include <algorithm>
 #include <arpa/inet.h>
 
 namespace qm {
@@ -12,9 +13,21 @@ namespace {
 constexpr quint32 routeUp = 0x0001;
 constexpr quint32 routeReject = 0x0200;
 
+// A table of at most 1 MiB, read in pages: the files report no size, and a
+// route table is usually a few lines.
 QByteArray readAll(const char* path) {
+    constexpr qint64 cap = 1024 * 1024;
     QFile f(QString::fromLatin1(path));
-    return f.open(QIODevice::ReadOnly) ? f.read(1024 * 1024) : QByteArray();
+    QByteArray table;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return table;
+    while (table.size() < cap) {
+        const QByteArray page = f.read(std::min<qint64>(4096, cap - table.size()));
+        if (page.isEmpty())
+            break;
+        table += page;
+    }
+    return table;
 }
 
 std::optional<quint32> hex32(const QByteArray& word) {
