@@ -47,7 +47,11 @@ def one(xpath):
 assert one("id").text == ident, one("id").text
 launchable = one("launchable")
 assert (launchable.get("type"), launchable.text) == ("desktop-id", ident + ".desktop")
-assert one("summary").text and root.findall("description/p")
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+summaries = {s.get(LANG): s.text for s in root.findall("summary")}
+assert summaries.get(None), "no untranslated summary"
+assert {"de", "ru", "ar", "zh_CN"} <= summaries.keys(), sorted(k for k in summaries if k)
+assert root.findall("description/p")
 assert one("content_rating").get("type").startswith("oars-")
 assert root.findall("screenshots/screenshot/image"), "no screenshots"
 assert [r.get("version") for r in root.findall("releases/release")][:1] == [version]
