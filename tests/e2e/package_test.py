@@ -39,6 +39,11 @@ class DebianPackage(unittest.TestCase):
     def purge(self):
         return run("apt-get", "purge", "-y", "quillmark", env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
 
+    def test_lintian_reports_no_error_or_warning(self):
+        result = run("lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", self.deb)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
+
     def test_install_run_find_and_purge(self):
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         result = run("apt-get", "install", "-y", "--no-install-recommends", self.deb, env=env)
