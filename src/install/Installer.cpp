@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace qm {
 namespace {
@@ -43,9 +42,14 @@ bool Installer::isOpenedFromDiskImage(const QString& path) {
     if (path.startsWith(QStringLiteral("/Volumes/")))
         return true;
     // Removable media as the desktop mounts them: /media/<user>/<volume>/...
-    static const QRegularExpression removable(QStringLiteral("^(/run)?/media/[^/]+/[^/]+/"));
-    if (removable.match(path).hasMatch())
-        return true;
+    QStringView rest(path);
+    if (rest.startsWith(u"/run/"))
+        rest = rest.mid(4);
+    if (rest.startsWith(u"/media/")) {
+        const auto parts = rest.mid(7).split(u'/');
+        if (parts.size() >= 3 && !parts[0].isEmpty() && !parts[1].isEmpty())
+            return true;
+    }
     return path.contains(QStringLiteral("/AppTranslocation/"));
 }
 

@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace qm {
@@ -15,10 +14,24 @@ namespace {
 const QString instanceInfix = QStringLiteral(".instance");
 constexpr qsizetype maxBusNameLength = 255;
 
+// Dot-separated elements of [A-Za-z0-9_-], none empty and none starting with a
+// digit, as a bus name's elements must be. A plain loop: a regular expression
+// here would map its library into every instance.
 bool usableIdentifier(const QString& identifier) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z_-][A-Za-z0-9_-]*(\\.[A-Za-z_-][A-Za-z0-9_-]*)*$"));
-    return pattern.match(identifier).hasMatch();
+    bool elementStart = true;
+    for (const QChar c : identifier) {
+        const char16_t u = c.unicode();
+        const bool letter =
+            (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' || u == u'-';
+        const bool digit = u >= u'0' && u <= u'9';
+        if (u == u'.' && !elementStart)
+            elementStart = true;
+        else if (letter || (digit && !elementStart))
+            elementStart = false;
+        else
+            return false;
+    }
+    return !elementStart;
 }
 
 bool allDigits(QStringView text) {
