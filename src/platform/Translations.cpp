@@ -86,10 +86,13 @@ QStringList Translations::requestedLanguages() {
 
 QStringList Translations::shipped() {
     QStringList languages;
-    const QStringList files =
-        QDir(catalogueFolder).entryList({cataloguePrefix + QStringLiteral("*.qm")}, QDir::Files);
+    // Matched by hand: a name filter would compile a regular expression at every start.
+    const QString suffix = QStringLiteral(".qm");
+    const QStringList files = QDir(catalogueFolder).entryList(QDir::Files, QDir::Name);
     for (const QString& file : files)
-        languages << file.sliced(cataloguePrefix.size()).chopped(3);
+        if (file.size() > cataloguePrefix.size() + suffix.size() &&
+            file.startsWith(cataloguePrefix) && file.endsWith(suffix))
+            languages << file.sliced(cataloguePrefix.size()).chopped(suffix.size());
     return languages;
 }
 
