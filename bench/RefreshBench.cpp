@@ -3,7 +3,7 @@
 //
 //   cmake --preset ci && cmake --build build --target refresh_bench
 //   TZ=Europe/Berlin LC_ALL=en_US.UTF-8 build/bin/refresh_bench
-#include "Settings.h"
+#include "model/Settings.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The tray backend alone: one item with a title, no model, views or timers.
 // Set between the floor and the program, it shows what the backend costs.
-#include "TrayStatusBar.h"
+#include "platform/tray/TrayStatusBar.h"
 
 #include <QApplication>
 

@@ -16,13 +16,13 @@
 //    maxrss) and time to the failure, with the exchange in this process
 //    (NetworkHttpClient) and in a child process as the program runs it
 //    (ProcessHttpClient; this benchmark's binary hosts the child).
-#include "ExchangeChild.h"
 #include "LoopbackHttpsServer.h"
-#include "NetworkHttpClient.h"
-#include "ProcessHttpClient.h"
-#include "QtScheduler.h"
-#include "UpdateChecker.h"
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/net/ExchangeChild.h"
+#include "platform/net/NetworkHttpClient.h"
+#include "platform/net/ProcessHttpClient.h"
+#include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,13 +5,13 @@
 // Needs an X server; bench/views/run_panel_bench.sh brings a headless one:
 //   bench/views/run_panel_bench.sh build/bin/panel_bench [--cycles 200] [--view main|welcome]
 // With --floor it times a bare Qt popup instead, the floor for both figures.
-#include "AppDelegate.h"
-#include "LoginItemService.h"
-#include "NotificationCenter.h"
-#include "PanelWindow.h"
-#include "Preferences.h"
-#include "QtScheduler.h"
-#include "Settings.h"
+#include "app/AppDelegate.h"
+#include "model/Settings.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Preferences.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/login/LoginItemService.h"
+#include "platform/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,16 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "AutostartLoginItem.h"
-#include "Calendar.h"
-#include "CheckButton.h"
-#include "FeedText.h"
-#include "PanelSize.h"
-#include "PanelView.h"
-#include "PanelWindow.h"
-#include "Settings.h"
-#include "UpdateChecker.h"
-#include "UpdateStatusView.h"
-#include "UrlOpener.h"
+#include "model/Settings.h"
+#include "platform/core/Calendar.h"
+#include "platform/login/AutostartLoginItem.h"
+#include "platform/net/UrlOpener.h"
+#include "platform/panel/PanelSize.h"
+#include "platform/panel/PanelWindow.h"
+#include "update/CheckButton.h"
+#include "update/FeedText.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateStatusView.h"
+#include "views/PanelView.h"
 
 #include <QCoreApplication>
 

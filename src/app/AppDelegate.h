@@ -1,11 +1,11 @@
 #pragma once
 
-#include "NotificationCenter.h"
-#include "Observable.h"
-#include "ProcessInfo.h"
-#include "Scheduler.h"
-#include "StatusItem.h"
-#include "ViewServices.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Observable.h"
+#include "platform/core/ProcessInfo.h"
+#include "platform/core/Scheduler.h"
+#include "platform/tray/StatusItem.h"
+#include "views/ViewServices.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "ApplicationInfo.h"
-#include "TitlePrinter.h"
-#include "Translations.h"
+#include "app/TitlePrinter.h"
+#include "platform/core/ApplicationInfo.h"
+#include "platform/core/Translations.h"
 
 #include <QCoreApplication>
 #include <cstdio>

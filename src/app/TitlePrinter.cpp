@@ -1,4 +1,4 @@
-#include "TitlePrinter.h"
+#include "app/TitlePrinter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

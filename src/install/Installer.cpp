@@ -1,9 +1,9 @@
-#include "Installer.h"
+#include "install/Installer.h"
 
-#include "ApplicationInfo.h"
-#include "LauncherEntry.h"
-#include "QtScheduler.h"
-#include "SystemServices.h"
+#include "install/LauncherEntry.h"
+#include "platform/core/ApplicationInfo.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/system/SystemServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Alert.h"
-#include "Application.h"
-#include "ApplicationLauncher.h"
-#include "Bundle.h"
-#include "FileManager.h"
-#include "RunningApplications.h"
-#include "Scheduler.h"
+#include "platform/core/Scheduler.h"
+#include "platform/system/Alert.h"
+#include "platform/system/Application.h"
+#include "platform/system/ApplicationLauncher.h"
+#include "platform/system/Bundle.h"
+#include "platform/system/FileManager.h"
+#include "platform/system/RunningApplications.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "LauncherEntry.h"
+#include "install/LauncherEntry.h"
 
-#include "AutostartLoginItem.h"
+#include "platform/login/AutostartLoginItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "model/Settings.h"
 
-#include "Calendar.h"
+#include "platform/core/Calendar.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "Date.h"
-#include "Observable.h"
-#include "Preferences.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Date.h"
+#include "platform/core/Observable.h"
+#include "platform/core/Preferences.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "CheckButton.h"
+#include "update/CheckButton.h"
 
-#include "QtScheduler.h"
-#include "UpdateChecker.h"
+#include "platform/events/QtScheduler.h"
+#include "update/UpdateChecker.h"
 
 #include <QPointer>
 

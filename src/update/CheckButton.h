@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Observable.h"
+#include "platform/core/Observable.h"
 
 #include <QPushButton>
 

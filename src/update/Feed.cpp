@@ -1,6 +1,6 @@
-#include "Feed.h"
+#include "update/Feed.h"
 
-#include "JsonObjectReader.h"
+#include "update/JsonObjectReader.h"
 
 #include <limits>
 

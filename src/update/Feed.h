@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "Url.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "FeedText.h"
+#include "update/FeedText.h"
 
 namespace qm {
 namespace {

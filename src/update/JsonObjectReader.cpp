@@ -1,4 +1,4 @@
-#include "JsonObjectReader.h"
+#include "update/JsonObjectReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "UpdateChecker.h"
+#include "update/UpdateChecker.h"
 
-#include "ProcessHttpClient.h"
-#include "QtScheduler.h"
-#include "RouteTable.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/net/ProcessHttpClient.h"
+#include "platform/net/RouteTable.h"
 
 namespace qm {
 

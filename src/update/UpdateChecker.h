@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ApplicationInfo.h"
-#include "Feed.h"
-#include "HttpClient.h"
-#include "Observable.h"
-#include "Preferences.h"
-#include "Scheduler.h"
+#include "platform/core/ApplicationInfo.h"
+#include "platform/core/Observable.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Scheduler.h"
+#include "platform/net/HttpClient.h"
+#include "update/Feed.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "UpdateStatusView.h"
+#include "update/UpdateStatusView.h"
 
-#include "FeedText.h"
-#include "QtScheduler.h"
-#include "ScrollingText.h"
-#include "UpdateChecker.h"
-#include "UrlOpener.h"
-#include "ViewStyle.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/net/UrlOpener.h"
+#include "update/FeedText.h"
+#include "update/UpdateChecker.h"
+#include "views/ScrollingText.h"
+#include "views/ViewStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "DateChooser.h"
+#include "views/DateChooser.h"
 
-#include "Calendar.h"
-#include "Clock.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Clock.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Binding.h"
+#include "views/Binding.h"
 // moc cannot parse the standard <compare> that Date.h needs.
 #ifndef Q_MOC_RUN
-#include "Date.h"
+#include "platform/core/Date.h"
 #endif
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "ModelWatch.h"
+#include "views/ModelWatch.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "PanelView.h"
+#include "views/PanelView.h"
 
-#include "MainView.h"
-#include "Settings.h"
-#include "WelcomeView.h"
+#include "model/Settings.h"
+#include "views/MainView.h"
+#include "views/WelcomeView.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModelWatch.h"
-#include "ViewServices.h"
+#include "views/ModelWatch.h"
+#include "views/ViewServices.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ScrollingText.h"
+#include "views/ScrollingText.h"
 
 #include <QLabel>
 #include <QScrollBar>

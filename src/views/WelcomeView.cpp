@@ -1,10 +1,10 @@
-#include "WelcomeView.h"
+#include "views/WelcomeView.h"
 
-#include "Clock.h"
-#include "DateChooser.h"
-#include "LoginItemService.h"
-#include "Settings.h"
-#include "ViewStyle.h"
+#include "model/Settings.h"
+#include "platform/core/Clock.h"
+#include "platform/login/LoginItemService.h"
+#include "views/DateChooser.h"
+#include "views/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 // moc cannot parse the standard <compare> that Date.h needs.
 #ifndef Q_MOC_RUN
-#include "Date.h"
+#include "platform/core/Date.h"
 #endif
-#include "ModelWatch.h"
-#include "ViewServices.h"
+#include "views/ModelWatch.h"
+#include "views/ViewServices.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include "Dates.h"
 #include "FakeHttpClient.h"
 #include "FakeLoginItem.h"
 #include "FakeStatusBar.h"
-#include "PanelWindow.h"
-#include "Settings.h"
 #include "TempDir.h"
-#include "UpdateChecker.h"
-#include "UpdateStatusView.h"
-#include "UrlOpener.h"
-#include "VirtualScheduler.h"
+#include "model/Settings.h"
+#include "platform/core/VirtualScheduler.h"
+#include "platform/net/UrlOpener.h"
+#include "platform/panel/PanelWindow.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateStatusView.h"
 
 #include <gtest/gtest.h>
 

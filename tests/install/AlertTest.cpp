@@ -1,4 +1,4 @@
-#include "MessageBoxAlert.h"
+#include "platform/system/MessageBoxAlert.h"
 
 #include <QAbstractButton>
 #include <QApplication>

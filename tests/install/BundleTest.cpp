@@ -1,7 +1,7 @@
-#include "Bundle.h"
+#include "platform/system/Bundle.h"
 
-#include "ApplicationInfo.h"
 #include "QtPrinters.h"
+#include "platform/core/ApplicationInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "InstallFixture.h"
-#include "LocalFileManager.h"
 #include "QtPrinters.h"
-#include "Trash.h"
+#include "platform/system/LocalFileManager.h"
+#include "platform/system/Trash.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Alert.h"
-#include "Application.h"
 #include "TempDir.h"
+#include "platform/system/Alert.h"
+#include "platform/system/Application.h"
 
 #include <QMap>
 #include <QProcess>

@@ -1,18 +1,18 @@
-#include "Installer.h"
+#include "install/Installer.h"
 
-#include "AppDelegate.h"
-#include "DBusRunningApplications.h"
 #include "FakeStatusBar.h"
 #include "InstallFixture.h"
-#include "LauncherEntry.h"
-#include "LocalFileManager.h"
-#include "NotificationCenter.h"
-#include "Preferences.h"
 #include "PrivateBus.h"
-#include "ProcessLauncher.h"
 #include "QtPrinters.h"
-#include "Settings.h"
-#include "VirtualScheduler.h"
+#include "app/AppDelegate.h"
+#include "install/LauncherEntry.h"
+#include "model/Settings.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/VirtualScheduler.h"
+#include "platform/system/DBusRunningApplications.h"
+#include "platform/system/LocalFileManager.h"
+#include "platform/system/ProcessLauncher.h"
 
 #include <QDateTime>
 #include <QDir>

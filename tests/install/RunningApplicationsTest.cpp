@@ -1,9 +1,9 @@
-#include "ApplicationInfo.h"
-#include "Bundle.h"
-#include "DBusRunningApplications.h"
 #include "InstallFixture.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "platform/core/ApplicationInfo.h"
+#include "platform/system/Bundle.h"
+#include "platform/system/DBusRunningApplications.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

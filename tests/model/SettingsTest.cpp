@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "model/Settings.h"
 
 #include "Dates.h"
 #include "TempDir.h"
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>

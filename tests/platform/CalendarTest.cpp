@@ -1,9 +1,9 @@
-#include "Calendar.h"
+#include "platform/core/Calendar.h"
 
 #include "Dates.h"
-#include "Locale.h"
 #include "TempDir.h"
-#include "TimeZoneSource.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZoneSource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Observable.h"
+#include "platform/core/Observable.h"
 
-#include "NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 #include <optional>

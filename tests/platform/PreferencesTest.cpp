@@ -1,4 +1,4 @@
-#include "Preferences.h"
+#include "platform/core/Preferences.h"
 
 #include "FileModes.h"
 

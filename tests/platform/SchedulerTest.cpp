@@ -1,7 +1,7 @@
 #include "Dates.h"
-#include "QtScheduler.h"
-#include "VirtualScheduler.h"
-#include "WallClockTimer.h"
+#include "platform/core/VirtualScheduler.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/events/WallClockTimer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

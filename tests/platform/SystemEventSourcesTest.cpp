@@ -1,12 +1,12 @@
 // The Linux event sources against private buses: logind, timedated and a
 // screensaver are played by objects on their own connections, speaking the
 // real interfaces, and only their well-known names are believed.
-#include "SystemEventSources.h"
+#include "platform/events/SystemEventSources.h"
 
-#include "NotificationCenter.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
-#include "TimeZoneSource.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/TimeZoneSource.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 #include <vector>
 

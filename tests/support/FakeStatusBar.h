@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatusItem.h"
+#include "platform/tray/StatusItem.h"
 
 #include <QStringList>
 

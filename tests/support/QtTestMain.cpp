@@ -1,6 +1,6 @@
 // Runs GoogleTest inside a Qt application, so tests can use event loops,
 // socket notifiers and widgets (on the offscreen platform).
-#include "Translations.h"
+#include "platform/core/Translations.h"
 
 #include <QApplication>
 #include <QStandardPaths>

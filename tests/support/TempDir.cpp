@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "Preferences.h"
+#include "platform/core/Preferences.h"
 
 namespace qm::test {
 

@@ -1,8 +1,8 @@
-#include "DBusMenu.h"
+#include "platform/tray/DBusMenu.h"
 
 #include "DBusProbe.h"
 #include "SignalRecorder.h"
-#include "SniTypes.h"
+#include "platform/tray/SniTypes.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -1,12 +1,12 @@
-#include "TrayIcon.h"
+#include "platform/tray/TrayIcon.h"
 
-#include "BarColors.h"
-#include "KdeColors.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
-#include "ThemeWatch.h"
-#include "TitleImage.h"
-#include "TrayHost.h"
+#include "platform/tray/BarColors.h"
+#include "platform/tray/KdeColors.h"
+#include "platform/tray/ThemeWatch.h"
+#include "platform/tray/TitleImage.h"
+#include "platform/tray/TrayHost.h"
 
 #include <QApplication>
 #include <QDir>

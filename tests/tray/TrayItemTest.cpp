@@ -1,15 +1,15 @@
-#include "TrayItem.h"
+#include "platform/tray/TrayItem.h"
 
 #include "DBusProbe.h"
-#include "EmbeddedTrayIcon.h"
 #include "SignalRecorder.h"
-#include "SniTypes.h"
 #include "StatusNotifierWatcher.h"
 #include "TestWatcher.h"
-#include "TitleImage.h"
-#include "TrayButton.h"
-#include "TrayIcon.h"
-#include "TrayStatusBar.h"
+#include "platform/tray/EmbeddedTrayIcon.h"
+#include "platform/tray/SniTypes.h"
+#include "platform/tray/TitleImage.h"
+#include "platform/tray/TrayButton.h"
+#include "platform/tray/TrayIcon.h"
+#include "platform/tray/TrayStatusBar.h"
 
 #include <QApplication>
 #include <QCoreApplication>

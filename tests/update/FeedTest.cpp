@@ -1,7 +1,7 @@
-#include "Feed.h"
+#include "update/Feed.h"
 
-#include "JsonObjectReader.h"
-#include "Url.h"
+#include "platform/net/Url.h"
+#include "update/JsonObjectReader.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

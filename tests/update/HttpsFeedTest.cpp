@@ -1,10 +1,10 @@
 #include "LoopbackHttpsServer.h"
-#include "NetworkHttpClient.h"
-#include "ProcessHttpClient.h"
 #include "QtPrinters.h"
-#include "QtScheduler.h"
 #include "TempDir.h"
-#include "UpdateChecker.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/net/NetworkHttpClient.h"
+#include "platform/net/ProcessHttpClient.h"
+#include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

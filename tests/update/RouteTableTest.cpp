@@ -1,4 +1,4 @@
-#include "RouteTable.h"
+#include "platform/net/RouteTable.h"
 
 #include <gtest/gtest.h>
 

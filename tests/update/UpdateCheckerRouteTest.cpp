@@ -1,7 +1,7 @@
 #include "FakeHttpClient.h"
 #include "TempDir.h"
-#include "UpdateChecker.h"
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
+#include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 

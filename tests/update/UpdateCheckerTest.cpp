@@ -1,8 +1,8 @@
-#include "UpdateChecker.h"
+#include "update/UpdateChecker.h"
 
 #include "FakeHttpClient.h"
 #include "TempDir.h"
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>

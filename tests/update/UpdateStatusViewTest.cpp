@@ -1,12 +1,12 @@
-#include "UpdateStatusView.h"
+#include "update/UpdateStatusView.h"
 
-#include "CheckButton.h"
 #include "FakeHttpClient.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
-#include "UpdateChecker.h"
-#include "UrlOpener.h"
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
+#include "platform/net/UrlOpener.h"
+#include "update/CheckButton.h"
+#include "update/UpdateChecker.h"
 
 #include <QLabel>
 #include <QLayout>

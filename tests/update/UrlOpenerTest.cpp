@@ -1,4 +1,4 @@
-#include "UrlOpener.h"
+#include "platform/net/UrlOpener.h"
 
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "AutostartLoginItem.h"
+#include "platform/login/AutostartLoginItem.h"
 
 #include "TempDir.h"
 

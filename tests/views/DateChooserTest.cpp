@@ -1,4 +1,4 @@
-#include "DateChooser.h"
+#include "views/DateChooser.h"
 
 #include "ViewHarness.h"
 

@@ -1,4 +1,4 @@
-#include "MainView.h"
+#include "views/MainView.h"
 
 #include "ViewHarness.h"
 #include "ViewInspection.h"

@@ -1,9 +1,9 @@
-#include "AppDelegate.h"
 #include "FakeStatusBar.h"
-#include "PanelView.h"
-#include "PanelWindow.h"
-#include "Translations.h"
 #include "ViewHarness.h"
+#include "app/AppDelegate.h"
+#include "platform/core/Translations.h"
+#include "platform/panel/PanelWindow.h"
+#include "views/PanelView.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "AppDelegate.h"
 #include "FakeHttpClient.h"
 #include "FakeStatusBar.h"
-#include "MainView.h"
-#include "PanelSize.h"
-#include "PanelView.h"
-#include "PanelWindow.h"
-#include "UpdateChecker.h"
 #include "ViewHarness.h"
-#include "WelcomeView.h"
+#include "app/AppDelegate.h"
+#include "platform/panel/PanelSize.h"
+#include "platform/panel/PanelWindow.h"
+#include "update/UpdateChecker.h"
+#include "views/MainView.h"
+#include "views/PanelView.h"
+#include "views/WelcomeView.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "PanelView.h"
+#include "views/PanelView.h"
 
-#include "MainView.h"
-#include "PanelSize.h"
-#include "PanelWindow.h"
 #include "ViewHarness.h"
 #include "ViewInspection.h"
-#include "WelcomeView.h"
+#include "platform/panel/PanelSize.h"
+#include "platform/panel/PanelWindow.h"
+#include "views/MainView.h"
+#include "views/WelcomeView.h"
 
 #include <QCheckBox>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "Dates.h"
 #include "FakeLoginItem.h"
-#include "Preferences.h"
-#include "Settings.h"
 #include "TempDir.h"
-#include "ViewServices.h"
-#include "VirtualScheduler.h"
+#include "model/Settings.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/VirtualScheduler.h"
+#include "views/ViewServices.h"
 
 #include <QCoreApplication>
 #include <QLocale>

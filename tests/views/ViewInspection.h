@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateChooser.h"
-#include "ViewStyle.h"
+#include "views/DateChooser.h"
+#include "views/ViewStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>

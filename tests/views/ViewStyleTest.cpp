@@ -1,4 +1,4 @@
-#include "ViewStyle.h"
+#include "views/ViewStyle.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "WelcomeView.h"
+#include "views/WelcomeView.h"
 
 #include "ViewHarness.h"
 #include "ViewInspection.h"

@@ -1,7 +1,7 @@
-#include "ExchangeChild.h"
+#include "platform/net/ExchangeChild.h"
 
-#include "ExchangeFrame.h"
-#include "HttpExchange.h"
+#include "platform/net/ExchangeFrame.h"
+#include "platform/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QFile>

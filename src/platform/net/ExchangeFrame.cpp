@@ -1,4 +1,4 @@
-#include "ExchangeFrame.h"
+#include "platform/net/ExchangeFrame.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 // quillmark-exchange: runs one HTTPS exchange for Quillmark, which starts it
 // with a hidden first argument. Kept apart so that Quillmark itself never loads
 // Qt's network module and the TLS and proxy libraries behind it.
-#include "ExchangeChild.h"
+#include "platform/net/ExchangeChild.h"
 
 #include <cstdio>
 

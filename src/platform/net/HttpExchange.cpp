@@ -1,4 +1,4 @@
-#include "HttpExchange.h"
+#include "platform/net/HttpExchange.h"
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>

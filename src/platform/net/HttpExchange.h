@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExchangeFrame.h"
-#include "HttpClient.h"
+#include "platform/net/ExchangeFrame.h"
+#include "platform/net/HttpClient.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

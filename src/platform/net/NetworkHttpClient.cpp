@@ -1,6 +1,6 @@
-#include "NetworkHttpClient.h"
+#include "platform/net/NetworkHttpClient.h"
 
-#include "ApplicationInfo.h"
+#include "platform/core/ApplicationInfo.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
-#include "ProcessHttpClient.h"
+#include "platform/net/ProcessHttpClient.h"
 
-#include "ApplicationInfo.h"
-#include "ExchangeChild.h"
-#include "ExchangeFrame.h"
+#include "platform/core/ApplicationInfo.h"
+#include "platform/net/ExchangeChild.h"
+#include "platform/net/ExchangeFrame.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Url.h"
+#include "platform/net/Url.h"
 
 #include <QStringView>
 #include <algorithm>

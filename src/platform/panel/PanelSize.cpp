@@ -1,4 +1,4 @@
-#include "PanelSize.h"
+#include "platform/panel/PanelSize.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "PanelWindow.h"
+#include "platform/panel/PanelWindow.h"
 
-#include "PanelSize.h"
+#include "platform/panel/PanelSize.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Bundle.h"
+#include "platform/system/Bundle.h"
 
-#include "ApplicationInfo.h"
+#include "platform/core/ApplicationInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "DBusRunningApplications.h"
+#include "platform/system/DBusRunningApplications.h"
 
-#include "InstanceEndpoint.h"
+#include "platform/system/InstanceEndpoint.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

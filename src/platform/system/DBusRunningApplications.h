@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningApplications.h"
+#include "platform/system/RunningApplications.h"
 
 #include <QDBusConnection>
 #include <QObject>

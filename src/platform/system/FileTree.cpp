@@ -1,4 +1,4 @@
-#include "FileTree.h"
+#include "platform/system/FileTree.h"
 
 #include <QFileInfo>
 #include <array>

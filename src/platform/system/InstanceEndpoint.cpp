@@ -1,4 +1,4 @@
-#include "InstanceEndpoint.h"
+#include "platform/system/InstanceEndpoint.h"
 
 namespace qm {
 

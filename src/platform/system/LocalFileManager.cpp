@@ -1,7 +1,7 @@
-#include "LocalFileManager.h"
+#include "platform/system/LocalFileManager.h"
 
-#include "FileTree.h"
-#include "Trash.h"
+#include "platform/system/FileTree.h"
+#include "platform/system/Trash.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alert.h"
+#include "platform/system/Alert.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
-#include "ProcessLauncher.h"
+#include "platform/system/ProcessLauncher.h"
 
-#include "Bundle.h"
+#include "platform/system/Bundle.h"
 
 #include <QDir>
 #include <QProcess>

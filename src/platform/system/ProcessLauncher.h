@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationLauncher.h"
+#include "platform/system/ApplicationLauncher.h"
 
 namespace qm {
 

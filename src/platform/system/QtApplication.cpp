@@ -1,4 +1,4 @@
-#include "QtApplication.h"
+#include "platform/system/QtApplication.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application.h"
+#include "platform/system/Application.h"
 
 namespace qm {
 

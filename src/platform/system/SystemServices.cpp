@@ -1,10 +1,10 @@
-#include "SystemServices.h"
+#include "platform/system/SystemServices.h"
 
-#include "DBusRunningApplications.h"
-#include "LocalFileManager.h"
-#include "MessageBoxAlert.h"
-#include "ProcessLauncher.h"
-#include "QtApplication.h"
+#include "platform/system/DBusRunningApplications.h"
+#include "platform/system/LocalFileManager.h"
+#include "platform/system/MessageBoxAlert.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/QtApplication.h"
 
 namespace qm {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Alert.h"
-#include "Application.h"
-#include "ApplicationLauncher.h"
-#include "FileManager.h"
-#include "RunningApplications.h"
+#include "platform/system/Alert.h"
+#include "platform/system/Application.h"
+#include "platform/system/ApplicationLauncher.h"
+#include "platform/system/FileManager.h"
+#include "platform/system/RunningApplications.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
-#include "Trash.h"
+#include "platform/system/Trash.h"
 
-#include "FileTree.h"
+#include "platform/system/FileTree.h"
 
 #include <QDir>
 #include <QFile>

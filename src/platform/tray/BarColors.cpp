@@ -1,6 +1,6 @@
-#include "BarColors.h"
+#include "platform/tray/BarColors.h"
 
-#include "KdeColors.h"
+#include "platform/tray/KdeColors.h"
 
 #include <QFile>
 #include <QGuiApplication>

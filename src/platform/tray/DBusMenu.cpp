@@ -1,4 +1,4 @@
-#include "DBusMenu.h"
+#include "platform/tray/DBusMenu.h"
 
 #include <QMetaObject>
 #include <algorithm>

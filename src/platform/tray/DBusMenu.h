@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SniTypes.h"
-#include "StatusItem.h"
+#include "platform/tray/SniTypes.h"
+#include "platform/tray/StatusItem.h"
 
 #include <QDBusContext>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "EmbeddedTrayIcon.h"
+#include "platform/tray/EmbeddedTrayIcon.h"
 
-#include "BarColors.h"
-#include "StatusNotifierItem.h"
-#include "TrayButton.h"
+#include "platform/tray/BarColors.h"
+#include "platform/tray/StatusNotifierItem.h"
+#include "platform/tray/TrayButton.h"
 
 #include <QCursor>
 #include <QIcon>

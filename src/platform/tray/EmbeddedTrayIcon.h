@@ -1,8 +1,8 @@
 #pragma once
 
-#include "StatusItem.h"
-#include "ThemeWatch.h"
-#include "TrayIcon.h"
+#include "platform/tray/StatusItem.h"
+#include "platform/tray/ThemeWatch.h"
+#include "platform/tray/TrayIcon.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

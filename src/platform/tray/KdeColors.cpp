@@ -1,4 +1,4 @@
-#include "KdeColors.h"
+#include "platform/tray/KdeColors.h"
 
 #include <QList>
 

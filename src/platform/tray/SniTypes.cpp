@@ -1,4 +1,4 @@
-#include "SniTypes.h"
+#include "platform/tray/SniTypes.h"
 
 #include <QDBusMetaType>
 

@@ -1,8 +1,8 @@
-#include "StatusNotifierItem.h"
+#include "platform/tray/StatusNotifierItem.h"
 
-#include "BarColors.h"
-#include "TitleImage.h"
-#include "TrayButton.h"
+#include "platform/tray/BarColors.h"
+#include "platform/tray/TitleImage.h"
+#include "platform/tray/TrayButton.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SniTypes.h"
-#include "ThemeWatch.h"
-#include "TrayHost.h"
-#include "TrayIcon.h"
+#include "platform/tray/SniTypes.h"
+#include "platform/tray/ThemeWatch.h"
+#include "platform/tray/TrayHost.h"
+#include "platform/tray/TrayIcon.h"
 
 #include <QDBusObjectPath>
 #include <QObject>

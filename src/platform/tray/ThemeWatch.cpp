@@ -1,7 +1,7 @@
-#include "ThemeWatch.h"
+#include "platform/tray/ThemeWatch.h"
 
-#include "BarColors.h"
-#include "KdeColors.h"
+#include "platform/tray/BarColors.h"
+#include "platform/tray/KdeColors.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "TitleImage.h"
+#include "platform/tray/TitleImage.h"
 
 #include <QFont>
 #include <QGuiApplication>

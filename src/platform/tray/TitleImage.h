@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SniTypes.h"
+#include "platform/tray/SniTypes.h"
 
 #include <QColor>
 #include <QImage>

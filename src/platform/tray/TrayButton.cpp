@@ -1,4 +1,4 @@
-#include "TrayButton.h"
+#include "platform/tray/TrayButton.h"
 
 #include <QMetaObject>
 #include <algorithm>

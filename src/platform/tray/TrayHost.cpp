@@ -1,4 +1,4 @@
-#include "TrayHost.h"
+#include "platform/tray/TrayHost.h"
 
 #include <QFileInfo>
 

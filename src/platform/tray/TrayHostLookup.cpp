@@ -1,6 +1,6 @@
-#include "TrayHostLookup.h"
+#include "platform/tray/TrayHostLookup.h"
 
-#include "WatcherRegistration.h"
+#include "platform/tray/WatcherRegistration.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayHost.h"
+#include "platform/tray/TrayHost.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>

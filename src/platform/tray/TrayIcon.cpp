@@ -1,6 +1,6 @@
-#include "TrayIcon.h"
+#include "platform/tray/TrayIcon.h"
 
-#include "TitleImage.h"
+#include "platform/tray/TitleImage.h"
 
 namespace qm {
 

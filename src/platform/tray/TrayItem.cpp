@@ -1,11 +1,11 @@
-#include "TrayItem.h"
+#include "platform/tray/TrayItem.h"
 
-#include "DBusMenu.h"
-#include "EmbeddedTrayIcon.h"
-#include "SniTypes.h"
-#include "StatusNotifierItem.h"
-#include "TrayHostLookup.h"
-#include "WatcherRegistration.h"
+#include "platform/tray/DBusMenu.h"
+#include "platform/tray/EmbeddedTrayIcon.h"
+#include "platform/tray/SniTypes.h"
+#include "platform/tray/StatusNotifierItem.h"
+#include "platform/tray/TrayHostLookup.h"
+#include "platform/tray/WatcherRegistration.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StatusItem.h"
-#include "TrayButton.h"
+#include "platform/tray/StatusItem.h"
+#include "platform/tray/TrayButton.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "TrayStatusBar.h"
+#include "platform/tray/TrayStatusBar.h"
 
-#include "TrayItem.h"
+#include "platform/tray/TrayItem.h"
 
 #include <atomic>
 

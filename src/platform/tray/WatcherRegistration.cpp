@@ -1,4 +1,4 @@
-#include "WatcherRegistration.h"
+#include "platform/tray/WatcherRegistration.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "Observable.h"
+#include "platform/core/Observable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "WallClockTimer.h"
+#include "platform/events/WallClockTimer.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "QtScheduler.h"
+#include "platform/events/QtScheduler.h"
 
-#include "WallClockTimer.h"
+#include "platform/events/WallClockTimer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

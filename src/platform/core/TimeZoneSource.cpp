@@ -1,4 +1,4 @@
-#include "TimeZoneSource.h"
+#include "platform/core/TimeZoneSource.h"
 
 #include <QFile>
 #include <QFileInfo>

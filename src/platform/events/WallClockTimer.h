@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "platform/core/Scheduler.h"
 
 #include <QSocketNotifier>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NotificationCenter.h"
-#include "WallClockTimer.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/events/WallClockTimer.h"
 
 #include <QObject>
 #include <QString>

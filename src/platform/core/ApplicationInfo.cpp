@@ -1,6 +1,6 @@
-#include "ApplicationInfo.h"
+#include "platform/core/ApplicationInfo.h"
 
-#include "BuildConfig.h"
+#include "platform/core/BuildConfig.h"
 
 namespace qm {
 namespace {

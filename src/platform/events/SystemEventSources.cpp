@@ -1,8 +1,8 @@
-#include "SystemEventSources.h"
+#include "platform/events/SystemEventSources.h"
 
-#include "Calendar.h"
-#include "Clock.h"
-#include "TimeZoneSource.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Clock.h"
+#include "platform/core/TimeZoneSource.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

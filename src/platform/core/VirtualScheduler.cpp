@@ -1,4 +1,4 @@
-#include "VirtualScheduler.h"
+#include "platform/core/VirtualScheduler.h"
 
 #include <limits>
 #include <optional>

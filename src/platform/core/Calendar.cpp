@@ -1,7 +1,7 @@
-#include "Calendar.h"
+#include "platform/core/Calendar.h"
 
-#include "Locale.h"
-#include "TimeZoneSource.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZoneSource.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 #include <functional>
 #include <memory>
