@@ -18,7 +18,7 @@ class ApplicationInfo;
 //   outlives it.
 // - The child's memory and CPU time are capped; it is killed a moment after the
 //   request's timeout and when this client goes away.
-// - Its output is read up to the body cap plus a small head, no further.
+// - Its output may not exceed the body cap plus a small head.
 // - What the child's NetworkHttpClient promises holds for the exchange itself.
 class ProcessHttpClient final : public HttpClient {
 public:
