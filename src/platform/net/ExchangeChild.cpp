@@ -40,7 +40,11 @@ void applyLimits() {
         _exit(unfinished);
     // Few malloc arenas keep the address space small enough to cap tightly.
     mallopt(M_ARENA_MAX, 2);
+#ifndef __SANITIZE_ADDRESS__
+    // Not under AddressSanitizer, whose shadow memory alone reserves terabytes
+    // of address space: there the cap would fail every allocation.
     limit(RLIMIT_AS, addressSpace);
+#endif
     limit(RLIMIT_CPU, cpuSeconds);
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_NOFILE, 64);
