@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         QEventLoop settle;
         QTimer::singleShot(700, &settle, &QEventLoop::quit);
         settle.exec();
-        if (delegate->panel().isShown())
+        if (delegate->panel().isVisible())
             bar.button.click();
     }
 

@@ -112,7 +112,7 @@ void AppDelegate::refresh() {
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())
             setTitle(*button, label);
-    if (popover_->isShown())
+    if (popover_->isVisible())
         sizePanel();
     updateMenu();
 }
@@ -158,8 +158,8 @@ void AppDelegate::togglePanel() {
     StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
     if (!button)
         return;
-    if (popover_->isShown()) {
-        popover_->performClose();
+    if (popover_->isVisible()) {
+        popover_->close();
         return;
     }
     // The click on the item is what just closed the panel: leave it closed.
@@ -172,7 +172,7 @@ void AppDelegate::togglePanel() {
 
 void AppDelegate::openPanel() {
     StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
-    if (!button || popover_->isShown())
+    if (!button || popover_->isVisible())
         return;
     refresh();
     sizePanel();
