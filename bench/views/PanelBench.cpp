@@ -59,7 +59,7 @@ private:
 
 class BenchBar final : public qm::StatusBar {
 public:
-    std::unique_ptr<qm::StatusItem> statusItem(double) override {
+    std::unique_ptr<qm::StatusItem> statusItem() override {
         return std::make_unique<BenchItem>(button);
     }
     BenchButton button;

@@ -48,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
 
-    statusItem_ = services_.statusBar.statusItem(StatusBar::variableLength);
+    statusItem_ = services_.statusBar.statusItem();
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
@@ -87,9 +87,6 @@ void AppDelegate::applicationDidFinishLaunching() {
                             Notification::didWake})
         observers_.push_back(
             services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::refresh)));
-
-    keepAwake_ = ProcessInfo::beginActivity(ProcessInfo::userInitiatedAllowingIdleSystemSleep,
-                                            QStringLiteral("Keep the menu bar day count current"));
 
     UpdateChecker& checker = updater();
     timer_ = services_.scheduler.repeatingTimer(

@@ -82,7 +82,6 @@ TEST(AppDelegate, TheFirstTitleIsThereAtLaunch) {
                      localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     withDate.launch();
     EXPECT_EQ(withDate.bar.itemsCreated, 1);
-    EXPECT_EQ(withDate.bar.lastLength, StatusBar::variableLength);
     EXPECT_EQ(withDate.button().title(), QStringLiteral("12 days"));
     // Icon-only hosts get the count alone.
     EXPECT_EQ(withDate.button().badge, (TitleBadge{12, std::nullopt}));
