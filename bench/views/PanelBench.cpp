@@ -3,7 +3,7 @@
 // panel's window is exposed, and the process's memory before and after.
 //
 // Needs an X server; bench/views/run_panel_bench.sh brings a headless one:
-//   bench/views/run_panel_bench.sh build/bin/panel_bench [--cycles 200] [--view main|welcome]
+//   bench/views/run_panel_bench.sh build-ci/bin/panel_bench [--cycles 200] [--view main|welcome]
 // With --floor it times a bare Qt popup instead, the floor for both figures.
 #include "app/AppDelegate.h"
 #include "model/Settings.h"
