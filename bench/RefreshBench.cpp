@@ -1,8 +1,8 @@
 // One full refresh of the model's texts, as the tray title and the panel need
 // them: a fresh calendar and fresh formatters each time.
 //
-//   cmake --preset ci && cmake --build build --target refresh_bench
-//   TZ=Europe/Berlin LC_ALL=en_US.UTF-8 build/bin/refresh_bench
+//   cmake --preset ci && cmake --build build-ci --target refresh_bench
+//   TZ=Europe/Berlin LC_ALL=en_US.UTF-8 build-ci/bin/refresh_bench
 #include "model/Settings.h"
 
 #include <QTemporaryDir>

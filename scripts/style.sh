@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The style checks: clang-format over every C++ file, clang-tidy (.clang-tidy) over the
-# program's sources. Needs a configured build folder for its compile commands (default: build).
+# program's sources. Needs a configured build folder for its compile commands
+# (default: build-ci, the ci preset's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-ci}
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"

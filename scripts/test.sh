@@ -9,7 +9,7 @@ scripts/install-deps.sh test
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$(nproc)"
-scripts/style.sh build
+scripts/style.sh build-ci
 ctest --preset ci -j2
 
 if [ "${QUILLMARK_SKIP_ASAN:-0}" != 1 ]; then

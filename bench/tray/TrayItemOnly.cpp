@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     qm::TrayStatusBar bar;
-    const auto item = bar.statusItem(qm::StatusBar::variableLength);
+    const auto item = bar.statusItem();
     item->button()->setTitle(QStringLiteral("12 days"));
     return QApplication::exec();
 }

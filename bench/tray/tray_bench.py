@@ -24,10 +24,10 @@ under a real xfce4-panel on a headless X server.
        program's figures; the feed's request count says how many ran.
 
 Run from the repository, as root (for the network namespaces), after building
-with -DQUILLMARK_BENCHMARKS=ON the targets quillmark tray_item_only tray_floor
+with -DQUILLMARK_BENCHMARKS=ON (the ci preset) the targets quillmark tray_item_only tray_floor
 quillmark_feed_variant:
-  python3 bench/tray/tray_bench.py --build build            (600 s idle period)
-  python3 bench/tray/tray_bench.py --build build --seconds 60   (quick run)
+  python3 bench/tray/tray_bench.py --build build-ci            (600 s idle period)
+  python3 bench/tray/tray_bench.py --build build-ci --seconds 60   (quick run)
 """
 
 import argparse
@@ -273,7 +273,8 @@ def idle(desktop, monitor, programs, seconds, settle):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=str(ROOT / "build"), help="build directory (default: build)")
+    parser.add_argument("--build", default=str(ROOT / "build-ci"),
+                        help="build directory (default: build-ci, the ci preset's)")
     parser.add_argument("--runs", type=int, default=10, help="start-up runs per program (default 10)")
     parser.add_argument("--seconds", type=float, default=600, help="idle period (default 600)")
     parser.add_argument("--offline-binary", help="the program for start-up and the offline state "

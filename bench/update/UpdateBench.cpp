@@ -1,7 +1,7 @@
 // Memory and request figures of update checking.
 //
-//   build/bin/update_bench            all of them, each in a fresh process
-//   build/bin/update_bench <mode>     one of: system-trust, test-ca, offline,
+//   build-ci/bin/update_bench            all of them, each in a fresh process
+//   build-ci/bin/update_bench <mode>     one of: system-trust, test-ca, offline,
 //                                     flood-in-process, flood-child
 //
 // system-trust, test-ca: RSS before and after one manual check against a real

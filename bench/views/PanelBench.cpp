@@ -3,7 +3,7 @@
 // panel's window is exposed, and the process's memory before and after.
 //
 // Needs an X server; bench/views/run_panel_bench.sh brings a headless one:
-//   bench/views/run_panel_bench.sh build/bin/panel_bench [--cycles 200] [--view main|welcome]
+//   bench/views/run_panel_bench.sh build-ci/bin/panel_bench [--cycles 200] [--view main|welcome]
 // With --floor it times a bare Qt popup instead, the floor for both figures.
 #include "app/AppDelegate.h"
 #include "model/Settings.h"
@@ -59,7 +59,7 @@ private:
 
 class BenchBar final : public qm::StatusBar {
 public:
-    std::unique_ptr<qm::StatusItem> statusItem(double) override {
+    std::unique_ptr<qm::StatusItem> statusItem() override {
         return std::make_unique<BenchItem>(button);
     }
     BenchButton button;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         QEventLoop settle;
         QTimer::singleShot(700, &settle, &QEventLoop::quit);
         settle.exec();
-        if (delegate->panel().isShown())
+        if (delegate->panel().isVisible())
             bar.button.click();
     }
 

@@ -48,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
 
-    statusItem_ = services_.statusBar.statusItem(StatusBar::variableLength);
+    statusItem_ = services_.statusBar.statusItem();
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
@@ -88,9 +88,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         observers_.push_back(
             services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::refresh)));
 
-    keepAwake_ = ProcessInfo::beginActivity(ProcessInfo::userInitiatedAllowingIdleSystemSleep,
-                                            QStringLiteral("Keep the menu bar day count current"));
-
     UpdateChecker& checker = updater();
     timer_ = services_.scheduler.repeatingTimer(
         60.0, 5.0, [refresh = weakly(&AppDelegate::refresh), &checker] {
@@ -112,7 +109,7 @@ void AppDelegate::refresh() {
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())
             setTitle(*button, label);
-    if (popover_->isShown())
+    if (popover_->isVisible())
         sizePanel();
     updateMenu();
 }
@@ -158,8 +155,8 @@ void AppDelegate::togglePanel() {
     StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
     if (!button)
         return;
-    if (popover_->isShown()) {
-        popover_->performClose();
+    if (popover_->isVisible()) {
+        popover_->close();
         return;
     }
     // The click on the item is what just closed the panel: leave it closed.
@@ -172,7 +169,7 @@ void AppDelegate::togglePanel() {
 
 void AppDelegate::openPanel() {
     StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr;
-    if (!button || popover_->isShown())
+    if (!button || popover_->isVisible())
         return;
     refresh();
     sizePanel();

@@ -2,7 +2,6 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Observable.h"
-#include "platform/core/ProcessInfo.h"
 #include "platform/core/Scheduler.h"
 #include "platform/tray/StatusItem.h"
 #include "views/ViewServices.h"
@@ -90,7 +89,6 @@ private:
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;
     std::optional<Date> midnightFireDate_;
-    std::shared_ptr<const ProcessInfo::Activity> keepAwake_;
     AnyCancellable cancellable_;
     AnyCancellable updateCancellable_;
     std::vector<AnyCancellable> observers_;

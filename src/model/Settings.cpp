@@ -61,7 +61,7 @@ std::int64_t Settings::daysElapsed() const {
     if (!start)
         return 0;
     const Date s = Calendar::current().startOfDay(*start);
-    return Calendar::current().dateComponents(CalendarUnits::Day, s, today()).day.value_or(0);
+    return Calendar::current().dateComponents(CalendarUnits::day, s, today()).day.value_or(0);
 }
 
 QString Settings::label() const {
@@ -92,7 +92,7 @@ QString Settings::breakdown() const {
     const Date from = s <= t ? s : t;
     const Date to = s <= t ? t : s;
     const DateComponents c =
-        Calendar::current().dateComponents(CalendarUnits::YearMonthDay, from, to);
+        Calendar::current().dateComponents(CalendarUnits::yearMonthDay, from, to);
     const std::int64_t y = c.year.value_or(0);
     const std::int64_t m = c.month.value_or(0);
     const std::int64_t d = c.day.value_or(0);

@@ -82,7 +82,6 @@ TEST(AppDelegate, TheFirstTitleIsThereAtLaunch) {
                      localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     withDate.launch();
     EXPECT_EQ(withDate.bar.itemsCreated, 1);
-    EXPECT_EQ(withDate.bar.lastLength, StatusBar::variableLength);
     EXPECT_EQ(withDate.button().title(), QStringLiteral("12 days"));
     // Icon-only hosts get the count alone.
     EXPECT_EQ(withDate.button().badge, (TitleBadge{12, std::nullopt}));
@@ -396,9 +395,9 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0));
     h.launch();
     h.scheduler.advance(1); // the first-run panel
-    ASSERT_TRUE(h.delegate->panel().isShown());
+    ASSERT_TRUE(h.delegate->panel().isVisible());
     h.delegate->togglePanel();
-    ASSERT_FALSE(h.delegate->panel().isShown());
+    ASSERT_FALSE(h.delegate->panel().isVisible());
 
     h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
     h.scheduler.runUntilIdle();
@@ -409,12 +408,12 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
 
     // The date entry opens the panel once the host's menu is gone, and never closes it.
     h.pick("date");
-    EXPECT_FALSE(h.delegate->panel().isShown());
+    EXPECT_FALSE(h.delegate->panel().isVisible());
     h.scheduler.advance(0.3);
-    EXPECT_TRUE(h.delegate->panel().isShown());
+    EXPECT_TRUE(h.delegate->panel().isVisible());
     h.pick("date");
     h.scheduler.advance(0.3);
-    EXPECT_TRUE(h.delegate->panel().isShown());
+    EXPECT_TRUE(h.delegate->panel().isVisible());
 
     h.pick("quit");
     EXPECT_EQ(h.quits, 1);

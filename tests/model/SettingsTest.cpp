@@ -144,7 +144,7 @@ TEST(Settings, TheStartDateIsStoredExactlyAndReadBackAtTheNextLaunch) {
     EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).asDate(), chosen);
 
     relaunched.setStartDate(std::nullopt);
-    EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
     EXPECT_EQ(relaunched.label(), QStringLiteral("Set start date"));
 }
 
@@ -159,7 +159,7 @@ TEST(Settings, AStartDateOfAnotherTypeCountsAsAbsentAndIsDeleted) {
         Settings s = f.make();
         EXPECT_FALSE(s.startDate()) << value;
         EXPECT_EQ(s.label(), QStringLiteral("Set start date"));
-        EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent)
+        EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent)
             << value;
         EXPECT_EQ(f.prefs().object(QStringLiteral("lastUpdateCheck")).asDate(), Date(5));
     }
@@ -247,7 +247,7 @@ TEST_P(StoredExtremes, GiveExactTextsOrNoDate) {
     if (placed)
         EXPECT_EQ(kept.asDate(), Date(std::strtod(c.stored, nullptr)));
     else
-        EXPECT_EQ(kept.kind, PreferenceValue::Kind::Absent);
+        EXPECT_EQ(kept.kind, PreferenceValue::Kind::absent);
     EXPECT_EQ(f.prefs().object(QStringLiteral("lastUpdateCheck")).asDate(), Date(5));
 }
 

@@ -76,8 +76,8 @@ TEST(Calendar, WholeDaysCountCivilDaysNotSeconds) {
     const Calendar saoPaulo{QTimeZone("America/Sao_Paulo")};
     const Date nov4 = saoPaulo.startOfDay(localDate("America/Sao_Paulo", 2018, 11, 4, 12));
     const Date nov5 = saoPaulo.startOfDay(localDate("America/Sao_Paulo", 2018, 11, 5, 12));
-    EXPECT_EQ(saoPaulo.dateComponents(CalendarUnits::Day, nov4, nov5).day, 1);
-    EXPECT_EQ(saoPaulo.dateComponents(CalendarUnits::Day, nov5, nov4).day, -1);
+    EXPECT_EQ(saoPaulo.dateComponents(CalendarUnits::day, nov4, nov5).day, 1);
+    EXPECT_EQ(saoPaulo.dateComponents(CalendarUnits::day, nov5, nov4).day, -1);
 }
 
 TEST(Calendar, YearsMonthsDaysNeverPassTheLaterDate) {
@@ -96,7 +96,7 @@ TEST(Calendar, YearsMonthsDaysNeverPassTheLaterDate) {
     const Calendar utc{QTimeZone::utc()};
     for (const auto& c : cases) {
         const auto r =
-            utc.dateComponents(CalendarUnits::YearMonthDay, localDate("UTC", c.y1, c.m1, c.d1),
+            utc.dateComponents(CalendarUnits::yearMonthDay, localDate("UTC", c.y1, c.m1, c.d1),
                                localDate("UTC", c.y2, c.m2, c.d2));
         EXPECT_EQ(r.year, c.years)
             << c.y1 << "-" << c.m1 << "-" << c.d1 << " to " << c.y2 << "-" << c.m2 << "-" << c.d2;
@@ -191,7 +191,7 @@ TEST(Calendar, PlacesDatesWithinItsRangeExactlyAndOthersNot) {
         const Date date(c.seconds);
         ASSERT_TRUE(Calendar::places(date)) << c.seconds;
         EXPECT_EQ(utc.civilDate(date), (CivilDate{c.year, c.month, c.day})) << c.seconds;
-        EXPECT_EQ(utc.dateComponents(CalendarUnits::Day, epoch, date).day, c.daysSince1970)
+        EXPECT_EQ(utc.dateComponents(CalendarUnits::day, epoch, date).day, c.daysSince1970)
             << c.seconds;
         EXPECT_EQ(utc.longDateText(date), QString::fromLatin1(c.text));
         EXPECT_EQ(utc.startOfDay(date).timeIntervalSince1970(),
@@ -210,8 +210,8 @@ TEST(Calendar, PlacesDatesWithinItsRangeExactlyAndOthersNot) {
         const Date date(seconds);
         EXPECT_FALSE(Calendar::places(date)) << seconds;
         EXPECT_FALSE(utc.civilDate(date)) << seconds;
-        EXPECT_FALSE(utc.dateComponents(CalendarUnits::Day, epoch, date).day) << seconds;
-        EXPECT_FALSE(utc.dateComponents(CalendarUnits::YearMonthDay, date, epoch).year) << seconds;
+        EXPECT_FALSE(utc.dateComponents(CalendarUnits::day, epoch, date).day) << seconds;
+        EXPECT_FALSE(utc.dateComponents(CalendarUnits::yearMonthDay, date, epoch).year) << seconds;
         EXPECT_EQ(utc.longDateText(date), QString()) << seconds;
         EXPECT_FALSE(utc.dateByAddingDays(1, date)) << seconds;
     }

@@ -77,17 +77,17 @@ TEST_F(PreferencesTest, EntriesOfOtherTypesAreRecognisedAndKept) {
     writeRaw(
         R"({"startDate": "2026-12-01", "n": 5, "a": {"date": "x"}, "b": {"date": 1, "extra": 2},
                  "lastUpdateCheck": {"date": 100.5}})");
-    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Other);
-    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::Other);
-    EXPECT_EQ(prefs.object(QStringLiteral("a")).kind, PreferenceValue::Kind::Other);
-    EXPECT_EQ(prefs.object(QStringLiteral("b")).kind, PreferenceValue::Kind::Other);
-    EXPECT_EQ(prefs.object(QStringLiteral("missing")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::other);
+    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::other);
+    EXPECT_EQ(prefs.object(QStringLiteral("a")).kind, PreferenceValue::Kind::other);
+    EXPECT_EQ(prefs.object(QStringLiteral("b")).kind, PreferenceValue::Kind::other);
+    EXPECT_EQ(prefs.object(QStringLiteral("missing")).kind, PreferenceValue::Kind::absent);
     EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(100.5));
 
     ASSERT_TRUE(prefs.remove(QStringLiteral("startDate")));
-    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
     // Other keys survive a write.
-    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::Other);
+    EXPECT_EQ(prefs.object(QStringLiteral("n")).kind, PreferenceValue::Kind::other);
     EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(100.5));
 }
 
@@ -100,7 +100,7 @@ TEST_F(PreferencesTest, DamagedFilesReadAsEmptyAndAreSetAsideBeforeAnyWrite) {
     for (const QByteArray& damaged : {QByteArray(R"({"startDate": {"date": 17816)"),
                                       QByteArray("[1,2,3]"), QByteArray("\xff\xfe garbage", 11)}) {
         writeRaw(damaged);
-        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
         // Removing keeps the damaged file where it is.
         EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
         EXPECT_EQ(readRaw(), damaged);
@@ -119,7 +119,7 @@ TEST_F(PreferencesTest, DamagedFilesReadAsEmptyAndAreSetAsideBeforeAnyWrite) {
 TEST_F(PreferencesTest, AnUnreadablePathIsNotReplaced) {
     // A folder where the file should be cannot be read, nor renamed over.
     QDir().mkpath(path);
-    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
     EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
@@ -205,7 +205,7 @@ TEST_F(PreferencesTest, AFileUnreadableAtTheFirstReadIsNeitherEmptiedNorReplaced
         // What an unreadable file holds is unknown: it reads as absent, is not removed
         // from, and a new value does not replace the file.
         EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).kind,
-                  PreferenceValue::Kind::Absent);
+                  PreferenceValue::Kind::absent);
         EXPECT_TRUE(Preferences(path).remove(QStringLiteral("startDate")));
         EXPECT_FALSE(Preferences(path).setDate(QStringLiteral("lastUpdateCheck"), Date(7)));
     }
@@ -225,7 +225,7 @@ TEST_F(PreferencesTest, AReadOnlyFolderKeepsWrittenValuesForTheSession) {
         // Read anew, the file still lacks it; the process still knows it.
         EXPECT_EQ(Preferences(path).object(QStringLiteral("lastUpdateCheck")).asDate(), Date(2000));
         EXPECT_FALSE(prefs.remove(QStringLiteral("startDate")));
-        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::Absent);
+        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
         ASSERT_TRUE(test::setMode(folder, 0755));
     }
     EXPECT_EQ(prefs.object(QStringLiteral("lastUpdateCheck")).asDate(), Date(2000));

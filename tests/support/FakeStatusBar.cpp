@@ -57,9 +57,8 @@ void FakeStatusItem::openMenu() {
         willOpen();
 }
 
-std::unique_ptr<StatusItem> FakeStatusBar::statusItem(double length) {
+std::unique_ptr<StatusItem> FakeStatusBar::statusItem() {
     ++itemsCreated;
-    lastLength = length;
     auto item = std::make_unique<FakeStatusItem>(withButton);
     lastItem = item.get();
     return item;

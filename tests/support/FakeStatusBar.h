@@ -55,10 +55,9 @@ private:
 
 class FakeStatusBar final : public StatusBar {
 public:
-    std::unique_ptr<StatusItem> statusItem(double length) override;
+    std::unique_ptr<StatusItem> statusItem() override;
     FakeStatusItem* lastItem = nullptr;
     int itemsCreated = 0;
-    double lastLength = 0;
     bool withButton = true;
 };
 

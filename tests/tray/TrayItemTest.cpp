@@ -61,7 +61,7 @@ protected:
 
     std::unique_ptr<TrayItem> makeItem() {
         TrayStatusBar bar(appBus);
-        auto item = bar.statusItem(StatusBar::variableLength);
+        auto item = bar.statusItem();
         return std::unique_ptr<TrayItem>(dynamic_cast<TrayItem*>(item.release()));
     }
 
@@ -304,7 +304,7 @@ TEST_F(TrayItemTest, WithoutABusTheItemIsAnEmbeddedIconWithAWorkingButton) {
           std::optional(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                       QStringLiteral("no-bus")))}) {
         TrayStatusBar bar(bus);
-        auto item = bar.statusItem(StatusBar::variableLength);
+        auto item = bar.statusItem();
         auto* tray = dynamic_cast<TrayItem*>(item.get());
         ASSERT_NE(tray, nullptr);
         EXPECT_EQ(tray->presentation(), Presentation::embedded);

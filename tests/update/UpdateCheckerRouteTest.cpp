@@ -1,7 +1,4 @@
-#include "FakeHttpClient.h"
-#include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
-#include "update/UpdateChecker.h"
+#include "UpdateCheckerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +10,12 @@ namespace {
 const QByteArray notNewerBody = R"({"version":"1.3","build":11,"url":"https://dl.example/q.tgz"})";
 
 // A checker whose system has, or has not, a route to the feed's host.
-struct RoutedFixture {
-    test::TempConfigHome home;
-    VirtualScheduler scheduler{Date(1'700'000'000)};
-    test::FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.3");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
-    UpdateChecker checker{
-        UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
+struct RoutedFixture : test::UpdateCheckerFixture {
     bool routed = false;
     QStringList asked;
-    int announcements = 0;
-    AnyCancellable counting = checker.objectWillChange().sink([this] { ++announcements; });
 
     RoutedFixture() {
-        checker.setRouteCheck([this](const QString& host) {
+        checker->setRouteCheck([this](const QString& host) {
             asked << host;
             return routed;
         });
@@ -47,18 +30,18 @@ struct RoutedFixture {
 TEST(UpdateCheckerWithoutARoute, AutomaticChecksSendNothingAndChangeNothing) {
     RoutedFixture f;
     for (int tick = 0; tick < 3; ++tick) {
-        f.checker.checkIfDue();
+        f.checker->checkIfDue();
         f.scheduler.runUntilIdle();
     }
     EXPECT_EQ(f.asked, QStringList(3, QStringLiteral("updates.example")));
     EXPECT_EQ(f.http.requestCount, 0);
-    EXPECT_EQ(f.checker.state(), State::idle());
+    EXPECT_EQ(f.checker->state(), State::idle());
     EXPECT_EQ(f.announcements, 0);
     EXPECT_FALSE(f.stored());
 
     // Once a route appears, the next tick sends the request.
     f.routed = true;
-    f.checker.checkIfDue();
+    f.checker->checkIfDue();
     ASSERT_EQ(f.http.requestCount, 1);
     f.http.replyBody(0, notNewerBody);
     f.scheduler.runUntilIdle();
@@ -67,26 +50,26 @@ TEST(UpdateCheckerWithoutARoute, AutomaticChecksSendNothingAndChangeNothing) {
 
 TEST(UpdateCheckerWithoutARoute, ManualChecksStillGoOut) {
     RoutedFixture f;
-    f.checker.check(true);
+    f.checker->check(true);
     EXPECT_TRUE(f.asked.isEmpty());
     ASSERT_EQ(f.http.requestCount, 1);
-    EXPECT_EQ(f.checker.state(), State::checking());
+    EXPECT_EQ(f.checker->state(), State::checking());
     f.http.fail(0);
     f.scheduler.runUntilIdle();
-    EXPECT_EQ(f.checker.state(), State::failed());
+    EXPECT_EQ(f.checker->state(), State::failed());
 }
 
 // A skipped automatic check still cancels a pending clear, as a failed one does.
 TEST(UpdateCheckerWithoutARoute, ASkippedCheckCancelsThePendingClear) {
     RoutedFixture f;
-    f.checker.check(true);
+    f.checker->check(true);
     f.http.fail(0);
     f.scheduler.runUntilIdle();
-    ASSERT_EQ(f.checker.state(), State::failed());
-    f.checker.checkIfDue();
+    ASSERT_EQ(f.checker->state(), State::failed());
+    f.checker->checkIfDue();
     f.scheduler.advance(6);
     f.scheduler.runUntilIdle();
-    EXPECT_EQ(f.checker.state(), State::failed());
+    EXPECT_EQ(f.checker->state(), State::failed());
     EXPECT_EQ(f.http.requestCount, 1);
 }
 

@@ -1,8 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "FakeHttpClient.h"
-#include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "UpdateCheckerFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,29 +23,7 @@ State offered() {
                     *Url::parse(QStringLiteral("https://dl.example/q-1.4.tgz"))});
 }
 
-// A checker in virtual time, on a fake network and a private preferences file.
-struct Fixture {
-    test::TempConfigHome home;
-    VirtualScheduler scheduler{Date(1'700'000'000)};
-    test::FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.3");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
-    std::unique_ptr<UpdateChecker> checker = make();
-    int announcements = 0;
-    AnyCancellable counting = checker->objectWillChange().sink([this] { ++announcements; });
-
-    std::unique_ptr<UpdateChecker> make() {
-        return std::make_unique<UpdateChecker>(
-            UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});
-    }
-    std::optional<Date> lastCheck() const {
-        return Preferences::standard().object(QStringLiteral("lastUpdateCheck")).asDate();
-    }
+struct Fixture : test::UpdateCheckerFixture {
     // Answers a pending request and lets the reply reach the main loop.
     void reply(std::size_t index, const std::optional<QByteArray>& body) {
         if (body)

@@ -85,7 +85,7 @@ TEST(PanelLanguages, EveryTextFitsThePanelInEveryShippedLanguage) {
                              .toStdString());
             OpenPanel open(dated ? std::optional(localDate("Europe/Berlin", 2024, 9, 3, 9))
                                  : std::nullopt);
-            ASSERT_TRUE(open.panel().isShown());
+            ASSERT_TRUE(open.panel().isVisible());
             EXPECT_EQ(open.panel().width(), 280);
             EXPECT_EQ(clipped(*open.panel().contentView()), QStringList());
         }

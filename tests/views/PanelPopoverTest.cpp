@@ -57,10 +57,10 @@ struct Harness : test::ViewHarness {
 TEST(PanelPopover, OnFirstRunThePanelOpensByItselfAfterHalfASecond) {
     Harness h;
     h.scheduler.advance(0.49);
-    EXPECT_FALSE(h.panel().isShown());
+    EXPECT_FALSE(h.panel().isVisible());
     const int titles = static_cast<int>(h.button().titlesSet.size());
     h.scheduler.advance(0.01);
-    ASSERT_TRUE(h.panel().isShown());
+    ASSERT_TRUE(h.panel().isVisible());
     EXPECT_TRUE(qobject_cast<WelcomeView*>(h.content().content()));
     EXPECT_EQ(h.button().titlesSet.size(), titles + 1); // opening renders the title
     EXPECT_EQ(h.panel().size(), PanelSize::fitting(h.content()));
@@ -69,9 +69,9 @@ TEST(PanelPopover, OnFirstRunThePanelOpensByItselfAfterHalfASecond) {
     // A click in that half second is undone: the delayed call toggles.
     Harness early;
     early.button().click(QPoint(600, 12));
-    EXPECT_TRUE(early.panel().isShown());
+    EXPECT_TRUE(early.panel().isVisible());
     early.scheduler.advance(0.5);
-    EXPECT_FALSE(early.panel().isShown());
+    EXPECT_FALSE(early.panel().isVisible());
 }
 
 TEST(PanelPopover, StaysClosedWithADateOrWithoutAButton) {
@@ -79,25 +79,25 @@ TEST(PanelPopover, StaysClosedWithADateOrWithoutAButton) {
     Harness buttonless(std::nullopt, false);
     dated.scheduler.advance(5);
     buttonless.scheduler.advance(5);
-    EXPECT_FALSE(dated.panel().isShown());
-    EXPECT_FALSE(buttonless.panel().isShown());
+    EXPECT_FALSE(dated.panel().isVisible());
+    EXPECT_FALSE(buttonless.panel().isVisible());
 }
 
 TEST(PanelPopover, ClickingTheTitleOpensBelowTheClickAndClosesAgain) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     h.button().click(QPoint(600, 12));
-    ASSERT_TRUE(h.panel().isShown());
+    ASSERT_TRUE(h.panel().isVisible());
     const QRect opened = h.panel().geometry();
     EXPECT_EQ(opened.top(), 16);
     EXPECT_EQ(opened.center().x(), 600 - 1); // centred, within a pixel
     EXPECT_EQ(opened.size(), PanelSize::fitting(h.content()));
 
     h.button().click(QPoint(600, 12));
-    EXPECT_FALSE(h.panel().isShown());
+    EXPECT_FALSE(h.panel().isVisible());
 
     const int titles = static_cast<int>(h.button().titlesSet.size());
     h.button().click(QPoint(300, 12));
-    EXPECT_TRUE(h.panel().isShown());
+    EXPECT_TRUE(h.panel().isVisible());
     EXPECT_EQ(h.button().titlesSet.size(), titles + 1);
     EXPECT_EQ(h.panel().geometry().top(), 16);
     EXPECT_LT(h.panel().geometry().left(), opened.left());
@@ -116,7 +116,7 @@ TEST(PanelPopover, StartCountingLeadsToTheMainViewAndTheRefreshResizesThePanel) 
     EXPECT_EQ(h.button().title(), QStringLiteral("0 days"));
     EXPECT_EQ(h.loginItem.calls, QStringList{QStringLiteral("register")});
     ASSERT_TRUE(qobject_cast<MainView*>(h.content().content()));
-    EXPECT_TRUE(h.panel().isShown());
+    EXPECT_TRUE(h.panel().isVisible());
     EXPECT_NE(h.panel().height(), welcomeHeight);
     EXPECT_EQ(h.panel().size(), PanelSize::fitting(h.content()));
 }
@@ -131,7 +131,7 @@ TEST(PanelPopover, TheQuitButtonsEndTheProgram) {
 TEST(PanelPopover, TheOpenPanelFollowsEveryChangeOfItsContentAtOnce) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     h.button().click(QPoint(600, 12));
-    ASSERT_TRUE(h.panel().isShown());
+    ASSERT_TRUE(h.panel().isVisible());
     std::vector<int> heights{h.panel().height()};
     // Lets the views and the delegate do what each change leaves them, then records
     // the panel's height before anything else measures the content.
@@ -140,7 +140,7 @@ TEST(PanelPopover, TheOpenPanelFollowsEveryChangeOfItsContentAtOnce) {
         test::settle();
         const int height = h.panel().height();
         EXPECT_EQ(height, PanelSize::fitting(h.content()).height()) << step;
-        EXPECT_TRUE(h.panel().isShown()) << step;
+        EXPECT_TRUE(h.panel().isVisible()) << step;
         heights.push_back(height);
     };
 
@@ -176,7 +176,7 @@ TEST(PanelPopover, NoFeedTextPushesThePanelOffTheScreen) {
             notes.toUtf8() + "\"}");
     h.scheduler.runUntilIdle();
     h.button().click(QPoint(600, 12));
-    ASSERT_TRUE(h.panel().isShown());
+    ASSERT_TRUE(h.panel().isVisible());
     test::settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(h.panel().geometry())) << h.panel().height();

@@ -71,10 +71,10 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     PanelWindow panel;
     panel.setContentView(new QWidget);
     panel.setContentSize(QSize(280, 300));
-    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(panel.isVisible());
 
     panel.showAt(QPoint(300, 10));
-    ASSERT_TRUE(panel.isShown());
+    ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), &panel);
     EXPECT_EQ(panel.geometry(), QRect(160, 14, 280, 300));
 
@@ -86,14 +86,14 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     elsewhere.setGeometry(600, 400, 100, 100);
     elsewhere.show();
     QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(panel.isVisible());
 
     // The click that closed it may reach the item too: it must not reopen it.
     EXPECT_TRUE(panel.justClosedByOutsideClick());
 
     panel.showAt(QPoint(300, 10));
-    panel.performClose();
-    EXPECT_FALSE(panel.isShown());
+    panel.close();
+    EXPECT_FALSE(panel.isVisible());
 }
 
 TEST(PanelWindow, ClosesWhenAnotherWindowTakesTheFocusAndThatClickDoesNotReopenIt) {
@@ -102,23 +102,29 @@ TEST(PanelWindow, ClosesWhenAnotherWindowTakesTheFocusAndThatClickDoesNotReopenI
         panel.setContentView(new QWidget);
         panel.setContentSize(QSize(280, 300));
         panel.showAt(std::nullopt);
-        ASSERT_TRUE(panel.isShown());
+        ASSERT_TRUE(panel.isVisible());
 
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(&panel, &deactivate);
-        EXPECT_FALSE(panel.isShown());
+        EXPECT_FALSE(panel.isVisible());
         // The click that took the focus may be on the item: it must not reopen the panel.
         EXPECT_TRUE(panel.justClosedByOutsideClick());
 
         panel.showAt(std::nullopt);
         EXPECT_FALSE(panel.justClosedByOutsideClick());
-        panel.performClose();
+        panel.close();
         EXPECT_FALSE(panel.justClosedByOutsideClick());
 
         // A click on the item that opens its menu closes the panel the same way.
         panel.showAt(std::nullopt);
         panel.closeForItemClick();
-        EXPECT_FALSE(panel.isShown());
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_TRUE(panel.justClosedByOutsideClick());
+
+        // Qt and the window manager close it as a plain QWidget: the user turned elsewhere.
+        panel.showAt(std::nullopt);
+        static_cast<QWidget&>(panel).close();
+        EXPECT_FALSE(panel.isVisible());
         EXPECT_TRUE(panel.justClosedByOutsideClick());
     }
 }
@@ -132,9 +138,9 @@ TEST(PanelWindow, EscapeClosesItInBothKinds) {
         panel.setContentView(content);
         panel.setContentSize(QSize(280, 300));
         panel.showAt(std::nullopt);
-        ASSERT_TRUE(panel.isShown());
+        ASSERT_TRUE(panel.isVisible());
         QTest::keyClick(content, Qt::Key_Escape);
-        EXPECT_FALSE(panel.isShown()) << static_cast<int>(kind);
+        EXPECT_FALSE(panel.isVisible()) << static_cast<int>(kind);
     }
 }
 

@@ -141,7 +141,7 @@ DateComponents Calendar::dateComponents(CalendarUnits units, Date from, Date to)
         return {};
     const CivilDate& a = *fromDay;
     const CivilDate& b = *toDay;
-    if (units == CalendarUnits::Day)
+    if (units == CalendarUnits::day)
         return {std::nullopt, std::nullopt, daysSinceEpoch(b) - daysSinceEpoch(a)};
 
     // Largest whole years, then months, then days that do not pass the later date.
@@ -212,7 +212,7 @@ QString Calendar::longDateText(Date date) const {
     const auto day = civilDate(date);
     if (!day)
         return {};
-    const std::string id = Locale::icuLocaleId(Locale::Category::Time);
+    const std::string id = Locale::icuLocaleId(Locale::Category::time);
     const bool withEra = day->year < 1;
     thread_local FormatCache<icu::DateFormat> plain, era;
     icu::DateFormat* format = (withEra ? era : plain).get(id, [&] {
@@ -229,7 +229,7 @@ QString Calendar::longDateText(Date date) const {
 }
 
 std::optional<QString> decimalNumberText(std::int64_t n) {
-    const std::string id = Locale::icuLocaleId(Locale::Category::Numeric);
+    const std::string id = Locale::icuLocaleId(Locale::Category::numeric);
     thread_local FormatCache<icu::NumberFormat> cache;
     icu::NumberFormat* format = cache.get(id, [&id] {
         UErrorCode status = U_ZERO_ERROR;

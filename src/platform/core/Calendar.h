@@ -15,7 +15,7 @@ struct DateComponents {
     std::optional<std::int64_t> day;
 };
 
-enum class CalendarUnits { Day, YearMonthDay };
+enum class CalendarUnits { day, yearMonthDay };
 
 // A day of the proleptic Gregorian calendar; years are numbered astronomically
 // (0 is 1 BC, -1 is 2 BC).

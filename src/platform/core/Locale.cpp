@@ -33,13 +33,13 @@ std::string Locale::icuLocaleId(Category category) {
     std::string value = env("LC_ALL");
     if (value.empty()) {
         switch (category) {
-        case Category::Numeric:
+        case Category::numeric:
             value = env("LC_NUMERIC");
             break;
-        case Category::Time:
+        case Category::time:
             value = env("LC_TIME");
             break;
-        case Category::Messages:
+        case Category::messages:
             value = env("LC_MESSAGES");
             break;
         }

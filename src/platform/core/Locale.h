@@ -8,7 +8,7 @@ namespace qm {
 // LC_ALL, then the category's own variable, then LANG. Read anew at each call.
 class Locale {
 public:
-    enum class Category { Numeric, Time, Messages };
+    enum class Category { numeric, time, messages };
 
     // An ICU locale id such as "de_DE" or "sr_RS@latin"; "en_US_POSIX" for C/POSIX.
     static std::string icuLocaleId(Category category);

@@ -90,29 +90,29 @@ Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
     // read, or an I/O error, is a passing fault and says nothing of the content.
     struct stat info {};
     if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? LoadStatus::missing : LoadStatus::unreadable;
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
-        return LoadStatus::Unreadable;
+        return LoadStatus::unreadable;
     const QByteArray bytes = readUpTo(file, maxFileSize + 1, static_cast<qint64>(info.st_size));
     if (file.error() != QFileDevice::NoError)
-        return LoadStatus::Unreadable;
+        return LoadStatus::unreadable;
     if (bytes.size() > maxFileSize)
-        return LoadStatus::Damaged;
+        return LoadStatus::damaged;
     if (bytes.trimmed().isEmpty())
-        return LoadStatus::Loaded;
+        return LoadStatus::loaded;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return LoadStatus::Damaged;
+        return LoadStatus::damaged;
     out = doc.object();
-    return LoadStatus::Loaded;
+    return LoadStatus::loaded;
 }
 
 Preferences::LoadStatus Preferences::reload() const {
     QJsonObject file;
     const LoadStatus status = load(file);
-    if (status == LoadStatus::Unreadable)
+    if (status == LoadStatus::unreadable)
         return status; // keep what we know
     view_->values = file;
     view_->apply();
@@ -121,9 +121,9 @@ Preferences::LoadStatus Preferences::reload() const {
 
 bool Preferences::save(LoadStatus status) const {
     // Never replace a file we could not read: it may hold more than we know.
-    if (status == LoadStatus::Unreadable)
+    if (status == LoadStatus::unreadable)
         return false;
-    if (status == LoadStatus::Damaged && !setAsideDamaged())
+    if (status == LoadStatus::damaged && !setAsideDamaged())
         return false;
     if (!write(view_->values))
         return false;
@@ -134,14 +134,14 @@ bool Preferences::save(LoadStatus status) const {
 PreferenceValue Preferences::object(const QString& key) const {
     const LoadStatus status = reload();
     // Changes that could not be stored before go out as soon as they can.
-    if (!view_->unsaved.isEmpty() && status != LoadStatus::Unreadable)
+    if (!view_->unsaved.isEmpty() && status != LoadStatus::unreadable)
         save(status);
     const QJsonObject& root = view_->values;
     if (!root.contains(key))
         return {};
     if (const auto date = dateFrom(root.value(key)))
-        return {PreferenceValue::Kind::Date, *date};
-    return {PreferenceValue::Kind::Other, Date()};
+        return {PreferenceValue::Kind::date, *date};
+    return {PreferenceValue::Kind::other, Date()};
 }
 
 bool Preferences::setAsideDamaged() const {

@@ -11,13 +11,13 @@ namespace qm {
 
 // What a key of the preferences store holds.
 struct PreferenceValue {
-    enum class Kind { Absent, Date, Other };
-    Kind kind = Kind::Absent;
+    enum class Kind { absent, date, other };
+    Kind kind = Kind::absent;
     qm::Date date;
 
-    bool isDate() const { return kind == Kind::Date; }
+    bool isDate() const { return kind == Kind::date; }
     std::optional<qm::Date> asDate() const {
-        return kind == Kind::Date ? std::optional<qm::Date>(date) : std::nullopt;
+        return kind == Kind::date ? std::optional<qm::Date>(date) : std::nullopt;
     }
 };
 
@@ -59,7 +59,7 @@ public:
 private:
     struct View;
     static std::shared_ptr<View> viewOf(const QString& path);
-    enum class LoadStatus { Missing, Loaded, Unreadable, Damaged };
+    enum class LoadStatus { missing, loaded, unreadable, damaged };
     LoadStatus load(QJsonObject& out) const;
     LoadStatus reload() const;
     bool save(LoadStatus status) const;

@@ -105,16 +105,17 @@ void PanelWindow::grabInput() {
         QTimer::singleShot(grabRetryMs, this, &PanelWindow::grabInput);
 }
 
-void PanelWindow::performClose() {
+bool PanelWindow::close() {
     closing_ = true;
-    close();
+    const bool closed = QWidget::close();
     closing_ = false;
+    return closed;
 }
 
 void PanelWindow::closeForItemClick() {
     if (!isVisible())
         return;
-    performClose();
+    close();
     closedFromOutside_.start();
 }
 
@@ -143,7 +144,7 @@ bool PanelWindow::event(QEvent* event) {
     // Another window took the focus: under Xwayland and on Wayland the popup's
     // grab never sees clicks on other clients.
     if (event->type() == QEvent::WindowDeactivate && isVisible())
-        close();
+        QWidget::close();
     const bool handled = QWidget::event(event);
     // The content's size changed (a row came or went): follow it at once while open.
     if (event->type() == QEvent::LayoutRequest && isVisible() && content_ && !fitting_) {
@@ -165,7 +166,7 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
-        performClose();
+        close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -34,14 +34,17 @@ public:
     void setContentView(QWidget* content);
     QWidget* contentView() const { return content_; }
 
-    bool isShown() const { return isVisible(); }
     // At most the screen's height. While open, the panel also follows every
     // change of its content's size by itself.
     void setContentSize(QSize size);
     // Opens next to the point where the item was clicked, centred on the screen
     // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
-    void performClose();
+    // Closes the panel on purpose (the program or the user asked for it). It
+    // hides QWidget::close(): a close that reaches the panel only as a
+    // QWidget, as Qt's own do (a click outside the popup, the window
+    // manager), counts as the user turning elsewhere.
+    bool close();
     // Closes the panel because the user clicked the item, as a click elsewhere
     // would: the click's own Activate, if the host also sends one, must not
     // open it again.

@@ -101,9 +101,8 @@ public:
 
 class StatusBar {
 public:
-    static constexpr double variableLength = -1.0;
     virtual ~StatusBar() = default;
-    virtual std::unique_ptr<StatusItem> statusItem(double length) = 0;
+    virtual std::unique_ptr<StatusItem> statusItem() = 0;
 };
 
 } // namespace qm

@@ -11,7 +11,7 @@ TrayStatusBar::TrayStatusBar() : TrayStatusBar(QDBusConnection::sessionBus()) {}
 TrayStatusBar::TrayStatusBar(std::optional<QDBusConnection> bus) : bus_(std::move(bus)) {}
 
 // The tray sizes the item to its content; the length is not used.
-std::unique_ptr<StatusItem> TrayStatusBar::statusItem(double) {
+std::unique_ptr<StatusItem> TrayStatusBar::statusItem() {
     static std::atomic<int> serial = 0;
     return std::make_unique<TrayItem>(bus_, ++serial);
 }

@@ -16,7 +16,7 @@ public:
     // Items live on `bus`; without one they are XEmbed icons only.
     explicit TrayStatusBar(std::optional<QDBusConnection> bus);
 
-    std::unique_ptr<StatusItem> statusItem(double length) override;
+    std::unique_ptr<StatusItem> statusItem() override;
 
 private:
     std::optional<QDBusConnection> bus_;
