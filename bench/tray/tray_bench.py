@@ -18,7 +18,8 @@ under a real xfce4-panel on a headless X server.
        whose extra CA file is <build>/e2e-feed/ca.pem (by default the variant of
        target quillmark_feed_variant; --online-binary names another). Counting starts
        once the first update check (10 s after launch) is over. Wakeups are the
-       context switches of all threads of the process (/proc/<pid>/task/*/status);
+       voluntary context switches of all threads of the process
+       (/proc/<pid>/task/*/status), each one a sleep that something ended;
        then VmRSS, RssAnon and private memory (Private_Clean + Private_Dirty of
        /proc/<pid>/smaps_rollup). The exchange children are not part of a
        program's figures; the feed's request count says how many ran.
@@ -108,8 +109,9 @@ def thread_switches(pid):
             name = (task / "comm").read_text().strip()
         except OSError:
             continue
-        count = sum(int(re.search(rf"^{key}:\s+(\d+)", text, re.M).group(1))
-                    for key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"))
+        # A wakeup is a sleep that something ended: a voluntary switch. Preemptions of a
+        # thread already awake rise with whatever else the machine runs and are not counted.
+        count = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", text, re.M).group(1))
         threads[int(task.name)] = (name, count)
     return threads
 
