@@ -1,8 +1,8 @@
 #include "Dates.h"
 #include "TempDir.h"
+#include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/core/Translations.h"
-#include "platform/core/VirtualScheduler.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Dates.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "FakeHttpClient.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 #include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>

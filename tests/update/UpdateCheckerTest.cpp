@@ -1,8 +1,9 @@
 #include "update/UpdateChecker.h"
 
 #include "FakeHttpClient.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "FakeHttpClient.h"
 #include "FakeStatusBar.h"
+#include "StaticApplicationInfo.h"
 #include "ViewHarness.h"
 #include "app/AppDelegate.h"
 #include "platform/panel/PanelSize.h"

@@ -3,9 +3,9 @@
 #include "Dates.h"
 #include "FakeLoginItem.h"
 #include "TempDir.h"
+#include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/core/Preferences.h"
-#include "platform/core/VirtualScheduler.h"
 #include "views/ViewServices.h"
 
 #include <QCoreApplication>
