@@ -203,9 +203,7 @@ void AppDelegate::sizePanel() {
 }
 
 void AppDelegate::scheduleMidnightRefresh() {
-    const Calendar calendar = Calendar::current();
-    const Date startOfToday = calendar.startOfDay(services_.scheduler.now());
-    const auto nextDay = calendar.dateByAddingDays(1, startOfToday);
+    const auto nextDay = Calendar::current().startOfNextDay(services_.scheduler.now());
     const std::optional<Date> fireDate =
         nextDay ? std::optional(nextDay->addingTimeInterval(1.0)) : std::nullopt;
     // Every refresh asks for the same instant all day: a timer set for it stays.
