@@ -2,7 +2,7 @@
 
 #include "model/Settings.h"
 #include "platform/core/Calendar.h"
-#include "platform/login/AutostartLoginItem.h"
+#include "platform/login/LoginItemService.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
@@ -118,15 +118,15 @@ void AppDelegate::refresh() {
 }
 
 UpdateChecker& AppDelegate::updater() const {
-    return services_.updater ? *services_.updater : UpdateChecker::shared();
+    return services_.updater;
 }
 
 LoginItemService& AppDelegate::loginItem() const {
-    return services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
+    return services_.loginItem;
 }
 
 UrlOpener& AppDelegate::opener() const {
-    return services_.opener ? *services_.opener : UrlOpener::system();
+    return services_.opener;
 }
 
 void AppDelegate::quit() {

@@ -19,7 +19,7 @@ struct Fixture {
     test::TempConfigHome home;
     VirtualScheduler clock;
     explicit Fixture(Date now) : clock(now) {}
-    Settings make() { return Settings(Settings::Environment{&clock, &Preferences::standard}); }
+    Settings make() { return Settings(Settings::Environment{clock, &Preferences::standard}); }
     Preferences prefs() const { return Preferences::standard(); }
 };
 
