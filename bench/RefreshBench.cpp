@@ -13,7 +13,7 @@ namespace {
 void FullRefresh(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
-    qm::Settings settings(qm::Settings::Environment{&qm::SystemClock::instance(),
+    qm::Settings settings(qm::Settings::Environment{qm::SystemClock::instance(),
                                                     [path] { return qm::Preferences(path); }});
     settings.setStartDate(qm::SystemClock::instance().now().addingTimeInterval(-1234.5 * 86400));
     for (auto _ : state) {

@@ -17,7 +17,8 @@
 //    (NetworkHttpClient) and in a child process as the program runs it
 //    (ProcessHttpClient; this benchmark's binary hosts the child).
 #include "LoopbackHttpsServer.h"
-#include "platform/core/VirtualScheduler.h"
+#include "StaticApplicationInfo.h"
+#include "VirtualScheduler.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/net/ExchangeChild.h"
 #include "platform/net/NetworkHttpClient.h"

@@ -7,11 +7,14 @@
 // With --floor it times a bare Qt popup instead, the floor for both figures.
 #include "app/AppDelegate.h"
 #include "model/Settings.h"
+#include "platform/core/ApplicationInfo.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/login/LoginItemService.h"
+#include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
+#include "update/UpdateChecker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,12 +136,14 @@ int main(int argc, char** argv) {
     if (!welcome)
         qm::Preferences::standard().setDate(QStringLiteral("startDate"),
                                             scheduler.now().addingTimeInterval(-1234.5 * 86400));
-    qm::Settings settings(qm::Settings::Environment{&scheduler, &qm::Preferences::standard});
+    qm::Settings settings(qm::Settings::Environment{scheduler, &qm::Preferences::standard});
     BenchBar bar;
     NoLoginItem loginItem;
     qm::NotificationCenter defaultCenter, workspaceCenter;
-    qm::AppDelegate::Services services{settings, scheduler, bar, defaultCenter, workspaceCenter};
-    services.loginItem = &loginItem;
+    const auto updater = qm::UpdateChecker::forThisProgram(scheduler, qm::ApplicationInfo::main());
+    qm::SystemUrlOpener opener;
+    qm::AppDelegate::Services services{settings,        scheduler, bar,       defaultCenter,
+                                       workspaceCenter, *updater,  loginItem, opener};
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
     delegate->applicationDidFinishLaunching();
     if (welcome) {

@@ -2,7 +2,7 @@
 
 #include "model/Settings.h"
 #include "platform/core/Calendar.h"
-#include "platform/login/AutostartLoginItem.h"
+#include "platform/login/LoginItemService.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
@@ -115,15 +115,15 @@ void AppDelegate::refresh() {
 }
 
 UpdateChecker& AppDelegate::updater() const {
-    return services_.updater ? *services_.updater : UpdateChecker::shared();
+    return services_.updater;
 }
 
 LoginItemService& AppDelegate::loginItem() const {
-    return services_.loginItem ? *services_.loginItem : AutostartLoginItem::mainApp();
+    return services_.loginItem;
 }
 
 UrlOpener& AppDelegate::opener() const {
-    return services_.opener ? *services_.opener : UrlOpener::system();
+    return services_.opener;
 }
 
 void AppDelegate::quit() {
@@ -200,9 +200,7 @@ void AppDelegate::sizePanel() {
 }
 
 void AppDelegate::scheduleMidnightRefresh() {
-    const Calendar calendar = Calendar::current();
-    const Date startOfToday = calendar.startOfDay(services_.scheduler.now());
-    const auto nextDay = calendar.dateByAddingDays(1, startOfToday);
+    const auto nextDay = Calendar::current().startOfNextDay(services_.scheduler.now());
     const std::optional<Date> fireDate =
         nextDay ? std::optional(nextDay->addingTimeInterval(1.0)) : std::nullopt;
     // Every refresh asks for the same instant all day: a timer set for it stays.

@@ -28,20 +28,19 @@ public:
         StatusBar& statusBar;
         NotificationCenter& defaultCenter;
         NotificationCenter& workspaceCenter;
+        // The update checker behind the title's marker and the panel's update row.
+        UpdateChecker& updater;
+        // The login item the panel switches.
+        LoginItemService& loginItem;
+        // Opens the download address.
+        UrlOpener& opener;
         // Launch gate: true when the self-installer has taken over the process.
         std::function<bool()> installIfOpenedFromDiskImage = {};
         // Makes this instance findable and askable to end; run once the gate has passed.
         // False when another instance runs and has taken the launch over: this one ends.
         std::function<bool()> registerInstance = {};
-        // The login item the panel switches; the running program's autostart entry by default.
-        LoginItemService* loginItem = nullptr;
         // Ends the program; the panel's Quit buttons call it. QCoreApplication::quit by default.
         std::function<void()> quit = {};
-        // The update checker behind the title's marker and the panel's update row;
-        // UpdateChecker::shared() by default.
-        UpdateChecker* updater = nullptr;
-        // Opens the download address; the desktop's handler by default.
-        UrlOpener* opener = nullptr;
     };
 
     explicit AppDelegate(Services services);

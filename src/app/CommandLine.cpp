@@ -94,7 +94,7 @@ QString CommandLine::versionText() {
              info.buildNumberText().value_or(QStringLiteral("?")));
 }
 
-int CommandLine::execute(int argc, char** argv) const {
+int CommandLine::execute(int argc, char** argv, const Clock& clock) const {
     QCoreApplication app(argc, argv); // no display needed
     Translations::install();
     switch (action) {
@@ -108,7 +108,7 @@ int CommandLine::execute(int argc, char** argv) const {
         return 0;
     case Action::print:
     case Action::printJson: {
-        const TitlePrinter printer;
+        const TitlePrinter printer(Settings::Environment{clock});
         write(stdout, action == Action::print ? printer.text() : printer.json());
         return 0;
     }

@@ -5,6 +5,8 @@
 
 namespace qm {
 
+class Clock;
+
 // What the program was asked to do on its command line.
 struct CommandLine {
     enum class Action {
@@ -28,8 +30,9 @@ struct CommandLine {
     static QString versionText();
     static QString usageText();
 
-    // Carries out every action but run; returns the exit status.
-    int execute(int argc, char** argv) const;
+    // Carries out every action but run; returns the exit status. The printed title
+    // counts up to the clock's now.
+    int execute(int argc, char** argv, const Clock& clock) const;
 };
 
 } // namespace qm

@@ -10,7 +10,7 @@ namespace qm {
 // Reads the preferences and never writes them.
 class TitlePrinter {
 public:
-    explicit TitlePrinter(Settings::Environment environment = {});
+    explicit TitlePrinter(Settings::Environment environment);
 
     // The title and a newline.
     QString text() const;

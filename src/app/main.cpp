@@ -7,9 +7,17 @@
 #include "platform/core/Translations.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/events/SystemEventSources.h"
+#include "platform/login/AutostartLoginItem.h"
+#include "platform/net/UrlOpener.h"
 #include "platform/system/Bundle.h"
+#include "platform/system/DBusRunningApplications.h"
+#include "platform/system/LocalFileManager.h"
+#include "platform/system/MessageBoxAlert.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/QtApplication.h"
 #include "platform/system/SystemServices.h"
 #include "platform/tray/TrayStatusBar.h"
+#include "update/UpdateChecker.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
     installMessageFilter();
     const qm::CommandLine command = qm::CommandLine::parse(argc, argv);
     if (command.action != qm::CommandLine::Action::run)
-        return command.execute(argc, argv);
+        return command.execute(argc, argv, qm::SystemClock::instance());
     const bool choseXwayland = preferXwaylandForPanel();
     QApplication app(argc, argv);
     if (choseXwayland)
@@ -63,19 +71,41 @@ int main(int argc, char** argv) {
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    qm::SystemEventSources events(qm::NotificationCenter::defaultCenter(),
+    const qm::ApplicationInfo& info = qm::ApplicationInfo::main();
+    qm::QtScheduler& scheduler = qm::QtScheduler::instance();
+    qm::SystemEventSources events(scheduler, qm::NotificationCenter::defaultCenter(),
                                   qm::NotificationCenter::workspaceCenter());
 
+    // The desktop's services. The instance registry is never destroyed: its bus
+    // name lasts as long as the process, and no bus call runs after Qt has shut
+    // its connections down.
+    qm::LocalFileManager fileManager;
+    auto* runningApplications = new qm::DBusRunningApplications(QDBusConnection::sessionBus());
+    qm::ProcessLauncher launcher;
+    qm::MessageBoxAlert alert;
+    qm::QtApplication application;
+    const qm::SystemServices system{fileManager, *runningApplications, launcher, alert,
+                                    application};
+
+    qm::Settings settings(
+        qm::Settings::Environment{qm::SystemClock::instance(), &qm::Preferences::standard});
+    const auto updater = qm::UpdateChecker::forThisProgram(scheduler, info);
+    qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath());
+    qm::SystemUrlOpener opener;
     qm::TrayStatusBar statusBar;
-    qm::AppDelegate::Services services{qm::Settings::shared(), qm::QtScheduler::instance(),
-                                       statusBar, qm::NotificationCenter::defaultCenter(),
-                                       qm::NotificationCenter::workspaceCenter()};
-    services.installIfOpenedFromDiskImage = [] {
-        return qm::Installer::installIfOpenedFromDiskImage();
+    qm::AppDelegate::Services services{settings,
+                                       scheduler,
+                                       statusBar,
+                                       qm::NotificationCenter::defaultCenter(),
+                                       qm::NotificationCenter::workspaceCenter(),
+                                       *updater,
+                                       loginItem,
+                                       opener};
+    services.installIfOpenedFromDiskImage = [&system, &scheduler] {
+        return qm::Installer::installIfOpenedFromDiskImage(system, scheduler);
     };
     std::weak_ptr<qm::AppDelegate> running;
-    services.registerInstance = [&running, replace = command.replace] {
-        qm::SystemServices& system = qm::SystemServices::shared();
+    services.registerInstance = [&running, &system, replace = command.replace] {
         const QString identifier = qm::Bundle::main().identifier().value_or(QString());
         const auto end = [&system] { system.application.terminate(); };
         system.runningApplications.registerCurrentApplication(identifier, end, [&running] {
@@ -89,8 +119,9 @@ int main(int argc, char** argv) {
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
     running = delegate;
 
-    QTimer::singleShot(0, &app, [delegate, &events] {
-        delegate->applicationDidFinishLaunching();
+    QTimer::singleShot(0, &app, [weak = std::weak_ptr(delegate), &events] {
+        if (const auto launched = weak.lock())
+            launched->applicationDidFinishLaunching();
         // Clock, session and sleep events can wait until the item is shown: the
         // launch itself brought the title up to date.
         events.start();

@@ -2,8 +2,6 @@
 
 #include "install/LauncherEntry.h"
 #include "platform/core/ApplicationInfo.h"
-#include "platform/events/QtScheduler.h"
-#include "platform/system/SystemServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,11 +59,10 @@ QString Installer::expandedLocation(const QString& location, const QString& home
     return location;
 }
 
-bool Installer::installIfOpenedFromDiskImage() {
-    SystemServices& system = SystemServices::shared();
+bool Installer::installIfOpenedFromDiskImage(const SystemServices& system, Scheduler& scheduler) {
     return installIfOpenedFromDiskImage(
         {Bundle::main(), system.fileManager, system.runningApplications, system.launcher,
-         system.alert, system.application, QtScheduler::instance(),
+         system.alert, system.application, scheduler,
          expandedLocation(ApplicationInfo::main().installLocation(), QDir::homePath())});
 }
 

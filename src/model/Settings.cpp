@@ -20,13 +20,8 @@ int pluralCount(std::int64_t n) {
 
 } // namespace
 
-Settings& Settings::shared() {
-    static Settings instance{Environment{}};
-    return instance;
-}
-
 Settings::Settings(Environment environment) : env_(std::move(environment)) {
-    today_.setSilently(Calendar::current().startOfDay(env_.clock->now()));
+    today_.setSilently(Calendar::current().startOfDay(env_.clock.now()));
     // Written back through the setter: a stored date is rewritten unchanged, and
     // an entry that is not a date is dropped.
     const std::optional<Date> stored = env_.preferences().object(QString::fromLatin1(key)).asDate();
@@ -50,7 +45,7 @@ void Settings::setStartDate(std::optional<Date> date) {
 }
 
 void Settings::updateToday() {
-    const Date t = Calendar::current().startOfDay(env_.clock->now());
+    const Date t = Calendar::current().startOfDay(env_.clock.now());
     if (t == today_.get())
         return;
     today_.set(t);

@@ -18,16 +18,13 @@ namespace qm {
 class Settings final {
 public:
     struct Environment {
-        const Clock* clock = &SystemClock::instance();
+        const Clock& clock;
         // Fetched anew for every access.
         std::function<Preferences()> preferences = &Preferences::standard;
         // Only reads the stored start date: nothing is ever written back.
         bool readOnly = false;
     };
 
-    // The one instance of the program, on the system clock and the user's preferences.
-    static Settings& shared();
-    // A separate instance on other services; the program itself uses shared().
     explicit Settings(Environment environment);
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;

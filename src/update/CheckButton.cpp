@@ -1,14 +1,10 @@
 #include "update/CheckButton.h"
 
-#include "platform/events/QtScheduler.h"
 #include "update/UpdateChecker.h"
 
 #include <QPointer>
 
 namespace qm {
-
-CheckButton::CheckButton(QWidget* parent)
-    : CheckButton(Services{UpdateChecker::shared(), QtScheduler::instance()}, parent) {}
 
 CheckButton::CheckButton(Services services, QWidget* parent)
     : QPushButton(parent), services_(services) {

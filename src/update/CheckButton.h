@@ -19,9 +19,7 @@ public:
         Scheduler& scheduler;
     };
 
-    // Drives UpdateChecker::shared().
-    explicit CheckButton(QWidget* parent = nullptr);
-    CheckButton(Services services, QWidget* parent = nullptr);
+    explicit CheckButton(Services services, QWidget* parent = nullptr);
 
 private:
     void reread();

@@ -1,25 +1,19 @@
 #include "update/UpdateChecker.h"
 
-#include "platform/events/QtScheduler.h"
 #include "platform/net/ProcessHttpClient.h"
 #include "platform/net/RouteTable.h"
 
 namespace qm {
 
-UpdateChecker& UpdateChecker::shared() {
-    // Both live until the process ends; the client is never torn down after Qt.
-    // Each exchange runs in a child process of this program.
-    static auto* client =
-        new ProcessHttpClient(ProcessHttpClient::forThisProgram(ApplicationInfo::main()));
-    static UpdateChecker instance{Environment{QtScheduler::instance(), *client,
-                                              &Preferences::standard, ApplicationInfo::main()}};
-    static const bool routed = [] {
-        instance.setRouteCheck(
-            [](const QString& host) { return RouteTable::current().reaches(host); });
-        return true;
-    }();
-    Q_UNUSED(routed);
-    return instance;
+std::unique_ptr<UpdateChecker> UpdateChecker::forThisProgram(Scheduler& scheduler,
+                                                             const ApplicationInfo& info) {
+    // Each exchange runs in a child process of this program. The client lives
+    // until the process ends: it is never torn down after Qt.
+    auto* client = new ProcessHttpClient(ProcessHttpClient::forThisProgram(info));
+    auto checker = std::make_unique<UpdateChecker>(
+        Environment{scheduler, *client, &Preferences::standard, info});
+    checker->setRouteCheck([](const QString& host) { return RouteTable::current().reaches(host); });
+    return checker;
 }
 
 UpdateChecker::UpdateChecker(Environment environment)

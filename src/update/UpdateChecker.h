@@ -52,11 +52,11 @@ public:
         const ApplicationInfo& info;
     };
 
-    // The one instance of the program: Qt's event loop, the network, the user's
-    // preferences and the values this build was configured with.
-    static UpdateChecker& shared();
-    // A separate instance on other services; the program itself uses shared().
     explicit UpdateChecker(Environment environment);
+    // The running program's checker: on the scheduler, the network and the user's
+    // preferences, asking the feed only when a route leads there.
+    static std::unique_ptr<UpdateChecker> forThisProgram(Scheduler& scheduler,
+                                                         const ApplicationInfo& info);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;

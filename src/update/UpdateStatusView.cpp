@@ -1,6 +1,5 @@
 #include "update/UpdateStatusView.h"
 
-#include "platform/events/QtScheduler.h"
 #include "platform/net/UrlOpener.h"
 #include "update/FeedText.h"
 #include "update/UpdateChecker.h"
@@ -59,11 +58,6 @@ QString inSentence(const QString& value, const QFont& font) {
 }
 
 } // namespace
-
-UpdateStatusView::UpdateStatusView(QWidget* parent)
-    : UpdateStatusView(
-          Services{UpdateChecker::shared(), QtScheduler::instance(), UrlOpener::system()}, parent) {
-}
 
 UpdateStatusView::UpdateStatusView(Services services, QWidget* parent)
     : QWidget(parent), services_(services), layout_(new QVBoxLayout(this)) {

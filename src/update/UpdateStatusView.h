@@ -26,9 +26,7 @@ public:
         UrlOpener& opener;
     };
 
-    // Observes UpdateChecker::shared() and opens addresses with the desktop's handler.
-    explicit UpdateStatusView(QWidget* parent = nullptr);
-    UpdateStatusView(Services services, QWidget* parent = nullptr);
+    explicit UpdateStatusView(Services services, QWidget* parent = nullptr);
 
     // The colour of the offer's headline and of the title's update marker.
     static QColor accentColor();

@@ -4,9 +4,11 @@
 #include "FakeHttpClient.h"
 #include "FakeLoginItem.h"
 #include "FakeStatusBar.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
+#include "UpdateFakes.h"
+#include "VirtualScheduler.h"
 #include "model/Settings.h"
-#include "platform/core/VirtualScheduler.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
 #include "update/UpdateChecker.h"
@@ -19,11 +21,6 @@ using qm::test::localDate;
 using qm::test::wallText;
 
 namespace {
-
-struct RecordingOpener final : UrlOpener {
-    QStringList opened;
-    void open(const Url& url) override { opened << url.toString(); }
-};
 
 // The delegate on a virtual clock, a fake tray and private notification centres.
 struct Harness {
@@ -38,7 +35,7 @@ struct Harness {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UpdateChecker> updater;
     test::FakeLoginItem loginItem;
-    RecordingOpener opener;
+    test::RecordingOpener opener;
     int quits = 0;
     std::shared_ptr<AppDelegate> delegate;
 
@@ -49,13 +46,11 @@ struct Harness {
         if (stored)
             Preferences::standard().setDate(QStringLiteral("startDate"), *stored);
         settings =
-            std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
+            std::make_unique<Settings>(Settings::Environment{scheduler, &Preferences::standard});
         updater = std::make_unique<UpdateChecker>(
             UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});
-        AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
-        services.updater = updater.get();
-        services.loginItem = &loginItem;
-        services.opener = &opener;
+        AppDelegate::Services services{*settings,       scheduler, bar,       defaultCenter,
+                                       workspaceCenter, *updater,  loginItem, opener};
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
     }

@@ -1,15 +1,17 @@
 #include "install/Installer.h"
 
+#include "FakeLoginItem.h"
 #include "FakeStatusBar.h"
 #include "InstallFixture.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "UpdateFakes.h"
+#include "VirtualScheduler.h"
 #include "app/AppDelegate.h"
 #include "install/LauncherEntry.h"
 #include "model/Settings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
-#include "platform/core/VirtualScheduler.h"
 #include "platform/system/DBusRunningApplications.h"
 #include "platform/system/LocalFileManager.h"
 #include "platform/system/ProcessLauncher.h"
@@ -295,10 +297,12 @@ TEST(Installer, WhenItCannotInstallTheAlertShowsAndTheProgramEndsWithoutAStatusI
 
         test::TempConfigHome home;
         NotificationCenter defaultCenter, workspaceCenter;
-        Settings settings(Settings::Environment{&rig.scheduler, &Preferences::standard});
+        Settings settings(Settings::Environment{rig.scheduler, &Preferences::standard});
         test::FakeStatusBar bar;
-        AppDelegate::Services services{settings, rig.scheduler, bar, defaultCenter,
-                                       workspaceCenter};
+        test::FakeUpdates updates(rig.scheduler);
+        test::FakeLoginItem loginItem;
+        AppDelegate::Services services{settings,        rig.scheduler,   bar,       defaultCenter,
+                                       workspaceCenter, updates.checker, loginItem, updates.opener};
         services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
         bool registered = false;
         services.registerInstance = [&] {
@@ -344,9 +348,12 @@ TEST(Installer, AStartElsewhereLetsTheLaunchGoOnAndRegistersTheInstance) {
 
     test::TempConfigHome home;
     NotificationCenter defaultCenter, workspaceCenter;
-    Settings settings(Settings::Environment{&rig.scheduler, &Preferences::standard});
+    Settings settings(Settings::Environment{rig.scheduler, &Preferences::standard});
     test::FakeStatusBar bar;
-    AppDelegate::Services services{settings, rig.scheduler, bar, defaultCenter, workspaceCenter};
+    test::FakeUpdates updates(rig.scheduler);
+    test::FakeLoginItem loginItem;
+    AppDelegate::Services services{settings,        rig.scheduler,   bar,       defaultCenter,
+                                   workspaceCenter, updates.checker, loginItem, updates.opener};
     services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
     int itemsWhenRegistered = -1;
     services.registerInstance = [&] {

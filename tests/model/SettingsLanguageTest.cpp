@@ -1,8 +1,8 @@
 #include "Dates.h"
 #include "TempDir.h"
+#include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/core/Translations.h"
-#include "platform/core/VirtualScheduler.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct Counting {
     test::TempConfigHome home;
     test::ScopedEnv tz{"TZ", "UTC"};
     VirtualScheduler clock{localDate("UTC", 2026, 12, 16, 15)};
-    Settings settings{Settings::Environment{&clock, &Preferences::standard}};
+    Settings settings{Settings::Environment{clock, &Preferences::standard}};
 
     void startDaysAgo(std::int64_t days) {
         const QDate day = QDate(2026, 12, 16).addDays(-days);

@@ -2,7 +2,7 @@
 
 #include "Dates.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ struct Fixture {
     test::TempConfigHome home;
     VirtualScheduler clock;
     explicit Fixture(Date now) : clock(now) {}
-    Settings make() { return Settings(Settings::Environment{&clock, &Preferences::standard}); }
+    Settings make() { return Settings(Settings::Environment{clock, &Preferences::standard}); }
     Preferences prefs() const { return Preferences::standard(); }
 };
 

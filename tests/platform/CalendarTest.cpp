@@ -64,8 +64,9 @@ TEST(Calendar, NextDayIsTheNextCivilDayStartAcrossDaylightSavingChanges) {
     };
     for (const auto& c : cases) {
         const Calendar cal{QTimeZone(QByteArray(c.zone))};
-        const Date day = cal.startOfDay(localDate(c.zone, c.y, c.m, c.d, 12));
-        const auto next = cal.dateByAddingDays(1, day);
+        const Date noon = localDate(c.zone, c.y, c.m, c.d, 12);
+        const Date day = cal.startOfDay(noon);
+        const auto next = cal.startOfNextDay(noon);
         ASSERT_TRUE(next.has_value()) << c.zone;
         EXPECT_EQ(wallText(c.zone, *next), QString::fromLatin1(c.expected)) << c.zone;
         EXPECT_EQ(next->timeIntervalSince(day), c.hours * 3600) << c.zone << " " << c.d;

@@ -1,5 +1,5 @@
 #include "Dates.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/events/WallClockTimer.h"
 

@@ -3,8 +3,10 @@
 // real interfaces, and only their well-known names are believed.
 #include "platform/events/SystemEventSources.h"
 
+#include "Dates.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
+#include "VirtualScheduler.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TimeZoneSource.h"
 
@@ -147,6 +149,7 @@ public:
     };
 
 protected:
+    VirtualScheduler scheduler{Date(1'800'000'000)};
     NotificationCenter defaults, workspace;
     std::map<Notification, int> counts;
     std::vector<AnyCancellable> handles;
@@ -174,7 +177,7 @@ TEST_F(SystemEventSourcesTest, TurnsSystemSignalsIntoNotificationsAndIgnoresImpo
     ASSERT_TRUE(fakeLogind.registered);
     ASSERT_TRUE(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    SystemEventSources sources(defaults, workspace);
+    SystemEventSources sources(scheduler, defaults, workspace);
     sources.start();
     // Let the session lookup come back before the session's signals are sent, then
     // make a round trip on each bus: past it, the bus has our match rules.
@@ -258,7 +261,7 @@ TEST_P(SessionLookup, FollowsTheFirstSessionFound) {
     if (!c.xdgSessionId)
         qunsetenv("XDG_SESSION_ID");
 
-    SystemEventSources sources(defaults, workspace);
+    SystemEventSources sources(scheduler, defaults, workspace);
     sources.start();
     ASSERT_TRUE(test::waitFor([&] { return logind.manager.calls.size() >= c.calls.size(); }));
     if (c.followed.isEmpty()) {
@@ -334,7 +337,7 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
     test::ScopedEnv noTz("TZ", "");
     qunsetenv("TZ");
     {
-        SystemEventSources sources(defaults, workspace);
+        SystemEventSources sources(scheduler, defaults, workspace);
         sources.start();
         // As timedatectl does it: a new link renamed over the old one.
         const QString next = dir.filePath(QStringLiteral("localtime.new"));
@@ -355,8 +358,24 @@ TEST_F(SystemEventSourcesTest, ReplacingTheLocaltimeLinkReportsANewZone) {
                                    QStringLiteral("/etc/timezone"));
 }
 
+TEST_F(SystemEventSourcesTest, EveryMidnightPostsADayChange) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    VirtualScheduler virtualTime(test::localDate("Europe/Berlin", 2026, 3, 28, 23, 59, 30));
+    SystemEventSources sources(virtualTime, defaults, workspace);
+    sources.start();
+    virtualTime.advance(29);
+    EXPECT_EQ(counts[Notification::calendarDayChanged], 0);
+    virtualTime.advance(1);
+    EXPECT_EQ(counts[Notification::calendarDayChanged], 1);
+    // The next day has 23 hours: the clocks go forward.
+    virtualTime.advance(23 * 3600 - 1);
+    EXPECT_EQ(counts[Notification::calendarDayChanged], 1);
+    virtualTime.advance(1);
+    EXPECT_EQ(counts[Notification::calendarDayChanged], 2);
+}
+
 TEST_F(SystemEventSourcesTest, MissingServicesMeanNoNotificationsAndNoHang) {
-    SystemEventSources sources(defaults, workspace);
+    SystemEventSources sources(scheduler, defaults, workspace);
     sources.start();
     settle(200);
     int total = 0;

@@ -1,5 +1,6 @@
 #include "LoopbackHttpsServer.h"
 #include "QtPrinters.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/net/NetworkHttpClient.h"

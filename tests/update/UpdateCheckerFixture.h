@@ -1,8 +1,9 @@
 #pragma once
 
 #include "FakeHttpClient.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 #include "update/UpdateChecker.h"
 
 #include <memory>

@@ -2,8 +2,9 @@
 
 #include "FakeHttpClient.h"
 #include "QtPrinters.h"
+#include "StaticApplicationInfo.h"
 #include "TempDir.h"
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 #include "platform/net/UrlOpener.h"
 #include "update/CheckButton.h"
 #include "update/UpdateChecker.h"

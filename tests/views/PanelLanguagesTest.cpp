@@ -1,4 +1,5 @@
 #include "FakeStatusBar.h"
+#include "UpdateFakes.h"
 #include "ViewHarness.h"
 #include "app/AppDelegate.h"
 #include "platform/core/Translations.h"
@@ -27,13 +28,14 @@ public:
 struct OpenPanel : test::ViewHarness {
     test::FakeStatusBar bar;
     NotificationCenter defaultCenter, workspaceCenter;
+    test::FakeUpdates updates{scheduler};
     std::shared_ptr<AppDelegate> delegate;
 
     explicit OpenPanel(std::optional<Date> stored) {
         if (stored)
             settings->setStartDate(*stored);
-        AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
-        services.loginItem = &loginItem;
+        AppDelegate::Services services{*settings,       scheduler,       bar,       defaultCenter,
+                                       workspaceCenter, updates.checker, loginItem, updates.opener};
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
         delegate->applicationDidFinishLaunching();

@@ -1,5 +1,7 @@
 #include "FakeHttpClient.h"
 #include "FakeStatusBar.h"
+#include "StaticApplicationInfo.h"
+#include "UpdateFakes.h"
 #include "ViewHarness.h"
 #include "app/AppDelegate.h"
 #include "platform/panel/PanelSize.h"
@@ -33,15 +35,15 @@ struct Harness : test::ViewHarness {
     }();
     UpdateChecker checker{
         UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
+    test::RecordingOpener opener;
     std::shared_ptr<AppDelegate> delegate;
 
     explicit Harness(std::optional<Date> stored = std::nullopt, bool withButton = true) {
         if (stored)
             settings->setStartDate(*stored);
         bar.withButton = withButton;
-        AppDelegate::Services services{*settings, scheduler, bar, defaultCenter, workspaceCenter};
-        services.loginItem = &loginItem;
-        services.updater = &checker;
+        AppDelegate::Services services{*settings,       scheduler, bar,       defaultCenter,
+                                       workspaceCenter, checker,   loginItem, opener};
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
         delegate->applicationDidFinishLaunching();

@@ -3,9 +3,9 @@
 #include "Dates.h"
 #include "FakeLoginItem.h"
 #include "TempDir.h"
+#include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/core/Preferences.h"
-#include "platform/core/VirtualScheduler.h"
 #include "views/ViewServices.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ struct ViewHarness {
         Date now = localDate("Europe/Berlin", 2026, 12, 16, 14, 37).addingTimeInterval(0.25))
         : scheduler(now) {
         settings =
-            std::make_unique<Settings>(Settings::Environment{&scheduler, &Preferences::standard});
+            std::make_unique<Settings>(Settings::Environment{scheduler, &Preferences::standard});
     }
     ViewServices services() {
         return ViewServices{*settings, scheduler, loginItem, [this] { ++quits; }};

@@ -27,21 +27,4 @@ public:
     static const ApplicationInfo& main();
 };
 
-// Fixed values, for tests.
-struct StaticApplicationInfo final : ApplicationInfo {
-    std::optional<QString> marketing;
-    std::optional<QString> build;
-    std::optional<QString> identifier;
-    QString feed;
-    QString caFile;
-    QString install;
-
-    std::optional<QString> marketingVersion() const override { return marketing; }
-    std::optional<QString> buildNumberText() const override { return build; }
-    std::optional<QString> bundleIdentifier() const override { return identifier; }
-    QString feedUrl() const override { return feed; }
-    QString extraCaFile() const override { return caFile; }
-    QString installLocation() const override { return install; }
-};
-
 } // namespace qm

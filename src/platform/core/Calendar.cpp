@@ -134,6 +134,10 @@ std::optional<Date> Calendar::dateByAddingDays(int days, Date date) const {
     return later.addingTimeInterval(sinceDayStart);
 }
 
+std::optional<Date> Calendar::startOfNextDay(Date date) const {
+    return dateByAddingDays(1, startOfDay(date));
+}
+
 DateComponents Calendar::dateComponents(CalendarUnits units, Date from, Date to) const {
     const auto fromDay = civilDate(from);
     const auto toDay = civilDate(to);

@@ -52,6 +52,9 @@ public:
     // The instant as far into the civil day `days` later as `date` is into its own
     // day; for a calendar day, the start of that later day. Nothing when out of range.
     std::optional<Date> dateByAddingDays(int days, Date date) const;
+    // The first instant of the civil day after the one `date` falls on: the next
+    // midnight. Nothing when out of range.
+    std::optional<Date> startOfNextDay(Date date) const;
     // Whole days, or years then months then days, from one date's civil day to another's.
     DateComponents dateComponents(CalendarUnits units, Date from, Date to) const;
 

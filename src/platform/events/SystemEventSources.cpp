@@ -1,8 +1,10 @@
 #include "platform/events/SystemEventSources.h"
 
 #include "platform/core/Calendar.h"
-#include "platform/core/Clock.h"
 #include "platform/core/TimeZoneSource.h"
+#include "platform/events/dbus/login1.h"
+#include "platform/events/dbus/properties.h"
+#include "platform/events/dbus/screensaver.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -17,33 +19,20 @@
 namespace qm {
 namespace {
 
+using Login1Manager = OrgFreedesktopLogin1ManagerInterface;
+using Login1Session = OrgFreedesktopLogin1SessionInterface;
+using Properties = OrgFreedesktopDBusPropertiesInterface;
+
 const QString login1Service = QStringLiteral("org.freedesktop.login1");
 const QString login1Path = QStringLiteral("/org/freedesktop/login1");
-const QString login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
-const QString login1Session = QStringLiteral("org.freedesktop.login1.Session");
 const QString login1User = QStringLiteral("org.freedesktop.login1.User");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString propertiesChanged = QStringLiteral("PropertiesChanged");
 
-struct ScreenSaver {
-    const char* service;
-    const char* path;
-    const char* interface;
-};
-// Session-bus screensavers that announce ActiveChanged(bool).
-constexpr ScreenSaver screenSavers[] = {
-    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
-    {"org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
-    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
-    {"org.xfce.ScreenSaver", "/org/xfce/ScreenSaver", "org.xfce.ScreenSaver"},
-    {"org.mate.ScreenSaver", "/org/mate/ScreenSaver", "org.mate.ScreenSaver"},
-    {"org.cinnamon.ScreenSaver", "/org/cinnamon/ScreenSaver", "org.cinnamon.ScreenSaver"},
-};
-
-QDBusMessage managerCall(const QString& method, const QVariant& argument) {
-    auto call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, method);
-    call << argument;
-    return call;
+// Has `slot` hear the ActiveChanged(bool) of one screensaver; the proxy is the receiver's child.
+template <typename Proxy, typename Receiver>
+void followScreenSaver(const QDBusConnection& bus, const char* service, const char* path,
+                       Receiver* receiver, void (Receiver::*slot)(bool)) {
+    auto* proxy = new Proxy(QString::fromLatin1(service), QString::fromLatin1(path), bus, receiver);
+    QObject::connect(proxy, &Proxy::ActiveChanged, receiver, slot);
 }
 
 // The object path a logind method answered with; empty for an error.
@@ -73,9 +62,10 @@ QString displaySessionIn(const QDBusMessage& reply) {
 
 } // namespace
 
-SystemEventSources::SystemEventSources(NotificationCenter& defaultCenter,
+SystemEventSources::SystemEventSources(Scheduler& scheduler, NotificationCenter& defaultCenter,
                                        NotificationCenter& workspaceCenter, QObject* parent)
-    : QObject(parent), default_(defaultCenter), workspace_(workspaceCenter) {}
+    : QObject(parent), scheduler_(scheduler), default_(defaultCenter), workspace_(workspaceCenter) {
+}
 
 SystemEventSources::~SystemEventSources() = default;
 
@@ -87,29 +77,41 @@ void SystemEventSources::start() {
     armDayTimer();
     watchLocaltime();
 
-    QDBusConnection system = QDBusConnection::systemBus();
+    // Each proxy hears its signals only from the current owner of its service's name.
+    const QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
-        system.connect(login1Service, login1Path, login1Manager, QStringLiteral("PrepareForSleep"),
-                       this, SLOT(onPrepareForSleep(bool)));
-        system.connect(QStringLiteral("org.freedesktop.timedate1"),
-                       QStringLiteral("/org/freedesktop/timedate1"), propertiesInterface,
-                       propertiesChanged, this,
-                       SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList)));
+        manager_ = new Login1Manager(login1Service, login1Path, system, this);
+        connect(manager_, &Login1Manager::PrepareForSleep, this,
+                &SystemEventSources::onPrepareForSleep);
+        auto* timedate = new Properties(QStringLiteral("org.freedesktop.timedate1"),
+                                        QStringLiteral("/org/freedesktop/timedate1"), system, this);
+        connect(timedate, &Properties::PropertiesChanged, this,
+                &SystemEventSources::onTimedatePropertiesChanged);
         lookUpSession(SessionLookup::byProcess);
     }
 
-    QDBusConnection session = QDBusConnection::sessionBus();
+    // Session-bus screensavers that announce ActiveChanged(bool), each under its own interface.
+    const QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        for (const auto& s : screenSavers)
-            session.connect(QString::fromLatin1(s.service), QString::fromLatin1(s.path),
-                            QString::fromLatin1(s.interface), QStringLiteral("ActiveChanged"), this,
-                            SLOT(onScreenSaverActiveChanged(bool)));
+        const auto slot = &SystemEventSources::onScreenSaverActiveChanged;
+        followScreenSaver<OrgFreedesktopScreenSaverInterface>(
+            session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", this, slot);
+        followScreenSaver<OrgFreedesktopScreenSaverInterface>(
+            session, "org.freedesktop.ScreenSaver", "/ScreenSaver", this, slot);
+        followScreenSaver<OrgGnomeScreenSaverInterface>(session, "org.gnome.ScreenSaver",
+                                                        "/org/gnome/ScreenSaver", this, slot);
+        followScreenSaver<OrgXfceScreenSaverInterface>(session, "org.xfce.ScreenSaver",
+                                                       "/org/xfce/ScreenSaver", this, slot);
+        followScreenSaver<OrgMateScreenSaverInterface>(session, "org.mate.ScreenSaver",
+                                                       "/org/mate/ScreenSaver", this, slot);
+        followScreenSaver<OrgCinnamonScreenSaverInterface>(session, "org.cinnamon.ScreenSaver",
+                                                           "/org/cinnamon/ScreenSaver", this, slot);
     }
 }
 
-void SystemEventSources::askLogind(const QDBusMessage& call,
+void SystemEventSources::askLogind(const QDBusPendingCall& call,
                                    std::function<void(const QDBusMessage&)> done) {
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [done = std::move(done)](QDBusPendingCallWatcher* w) {
                 done(w->reply());
@@ -127,34 +129,34 @@ void SystemEventSources::lookUpSession(SessionLookup step) {
     };
     switch (step) {
     case SessionLookup::byProcess:
-        askLogind(managerCall(QStringLiteral("GetSessionByPID"),
-                              QVariant::fromValue(static_cast<uint>(::getpid()))),
+        askLogind(manager_->GetSessionByPID(static_cast<uint>(::getpid())),
                   [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
         return;
     case SessionLookup::byEnvironment: {
         const QString id = qEnvironmentVariable("XDG_SESSION_ID");
         if (id.isEmpty())
             return orNext({});
-        askLogind(managerCall(QStringLiteral("GetSession"), id),
+        askLogind(manager_->GetSession(id),
                   [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
         return;
     }
     case SessionLookup::userDisplay:
-        askLogind(managerCall(QStringLiteral("GetUser"),
-                              QVariant::fromValue(static_cast<uint>(::getuid()))),
+        askLogind(manager_->GetUser(static_cast<uint>(::getuid())),
                   [this, orNext](const QDBusMessage& reply) {
                       const QString user = objectPathIn(reply);
                       if (user.isEmpty())
                           return orNext({});
-                      auto get = QDBusMessage::createMethodCall(
-                          login1Service, user, propertiesInterface, QStringLiteral("Get"));
-                      get << login1User << QStringLiteral("Display");
-                      askLogind(get,
-                                [orNext](const QDBusMessage& r) { orNext(displaySessionIn(r)); });
+                      auto* properties =
+                          new Properties(login1Service, user, QDBusConnection::systemBus(), this);
+                      askLogind(properties->Get(login1User, QStringLiteral("Display")),
+                                [orNext, properties](const QDBusMessage& r) {
+                                    properties->deleteLater();
+                                    orNext(displaySessionIn(r));
+                                });
                   });
         return;
     case SessionLookup::automatic:
-        askLogind(managerCall(QStringLiteral("GetSession"), QStringLiteral("auto")),
+        askLogind(manager_->GetSession(QStringLiteral("auto")),
                   [orNext](const QDBusMessage& reply) { orNext(objectPathIn(reply)); });
         return;
     }
@@ -162,22 +164,21 @@ void SystemEventSources::lookUpSession(SessionLookup step) {
 
 void SystemEventSources::followSession(const QString& sessionPath) {
     sessionPath_ = sessionPath;
-    QDBusConnection system = QDBusConnection::systemBus();
-    system.connect(login1Service, sessionPath, login1Session, QStringLiteral("Unlock"), this,
-                   SLOT(onSessionUnlock()));
-    system.connect(login1Service, sessionPath, propertiesInterface, propertiesChanged, this,
-                   SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    const QDBusConnection system = QDBusConnection::systemBus();
+    auto* session = new Login1Session(login1Service, sessionPath, system, this);
+    connect(session, &Login1Session::Unlock, this, &SystemEventSources::onSessionUnlock);
+    auto* properties = new Properties(login1Service, sessionPath, system, this);
+    connect(properties, &Properties::PropertiesChanged, this,
+            &SystemEventSources::onSessionPropertiesChanged);
 }
 
 void SystemEventSources::armDayTimer() {
     // A wall-clock timer at the next midnight; it re-arms itself for the one after.
-    const Calendar calendar = Calendar::current();
-    const Date today = calendar.startOfDay(SystemClock::instance().now());
-    const auto next = calendar.dateByAddingDays(1, today);
+    const auto next = Calendar::current().startOfNextDay(scheduler_.now());
     dayTimer_.reset();
     if (!next)
         return;
-    dayTimer_ = std::make_unique<WallClockTimer>(*next, [this] {
+    dayTimer_ = scheduler_.wallClockTimer(*next, [this] {
         default_.post(Notification::calendarDayChanged);
         armDayTimer();
     });
@@ -231,7 +232,8 @@ void SystemEventSources::onSessionUnlock() {
 void SystemEventSources::onSessionPropertiesChanged(const QString& interface,
                                                     const QVariantMap& changed,
                                                     const QStringList&) {
-    if (interface == login1Session && changed.value(QStringLiteral("Active")).toBool())
+    if (interface == QLatin1String(Login1Session::staticInterfaceName()) &&
+        changed.value(QStringLiteral("Active")).toBool())
         workspace_.post(Notification::sessionDidBecomeActive);
 }
 

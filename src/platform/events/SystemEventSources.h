@@ -10,13 +10,15 @@
 
 class QFileSystemWatcher;
 class QDBusMessage;
+class QDBusPendingCall;
+class OrgFreedesktopLogin1ManagerInterface;
 
 namespace qm {
 
 class Scheduler;
 
 // Turns what Linux reports into the six notifications of the two centres:
-// day changed (a wall-clock timer at each midnight), clock set (timerfd
+// day changed (the scheduler's wall-clock timer at each midnight), clock set (timerfd
 // cancel-on-set), time zone changed (/etc/localtime watched, timedated),
 // machine woke (logind PrepareForSleep(false)), session active again (logind
 // Unlock, or the session's Active property turning true), screens woke (a
@@ -25,8 +27,8 @@ class Scheduler;
 class SystemEventSources final : public QObject {
     Q_OBJECT
 public:
-    SystemEventSources(NotificationCenter& defaultCenter, NotificationCenter& workspaceCenter,
-                       QObject* parent = nullptr);
+    SystemEventSources(Scheduler& scheduler, NotificationCenter& defaultCenter,
+                       NotificationCenter& workspaceCenter, QObject* parent = nullptr);
     ~SystemEventSources() override;
 
     void start();
@@ -34,7 +36,7 @@ public:
     // The logind session whose Unlock and Active are followed; empty until found.
     const QString& sessionPath() const { return sessionPath_; }
 
-private slots:
+private:
     void onPrepareForSleep(bool start);
     void onSessionUnlock();
     void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -42,8 +44,6 @@ private slots:
     void onScreenSaverActiveChanged(bool active);
     void onTimedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
                                      const QStringList& invalidated);
-
-private:
     void armDayTimer();
     void watchLocaltime();
     void onLocaltimeChanged();
@@ -53,9 +53,10 @@ private:
     // display session (its Display property, else logind's "auto").
     enum class SessionLookup { byProcess, byEnvironment, userDisplay, automatic };
     void lookUpSession(SessionLookup step);
-    void askLogind(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
+    void askLogind(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> done);
     void followSession(const QString& sessionPath);
 
+    Scheduler& scheduler_;
     NotificationCenter& default_;
     NotificationCenter& workspace_;
     std::unique_ptr<ClockSetWatcher> clockWatcher_;
@@ -63,6 +64,7 @@ private:
     QFileSystemWatcher* fileWatcher_ = nullptr;
     QByteArray zoneId_;
     QString sessionPath_;
+    OrgFreedesktopLogin1ManagerInterface* manager_ = nullptr; // a child
 };
 
 } // namespace qm

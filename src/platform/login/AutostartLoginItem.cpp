@@ -1,6 +1,5 @@
 #include "platform/login/AutostartLoginItem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,11 +42,6 @@ bool switchedOff(const QString& text) {
 } // namespace
 
 AutostartLoginItem::AutostartLoginItem(QString programPath) : program_(std::move(programPath)) {}
-
-AutostartLoginItem& AutostartLoginItem::mainApp() {
-    static AutostartLoginItem item(QCoreApplication::applicationFilePath());
-    return item;
-}
 
 QString AutostartLoginItem::entryPath() const {
     return configHome() + QStringLiteral("/autostart/quillmark.desktop");

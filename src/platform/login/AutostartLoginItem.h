@@ -9,8 +9,6 @@ namespace qm {
 class AutostartLoginItem final : public LoginItemService {
 public:
     explicit AutostartLoginItem(QString programPath);
-    // The entry for the running program.
-    static AutostartLoginItem& mainApp();
 
     Status status() const override;
     std::optional<LoginItemError> registerApp() override;

@@ -5,11 +5,6 @@
 
 namespace qm {
 
-UrlOpener& UrlOpener::system() {
-    static SystemUrlOpener opener;
-    return opener;
-}
-
 SystemUrlOpener::SystemUrlOpener(QString program) : program_(std::move(program)) {}
 
 void SystemUrlOpener::open(const Url& url) {

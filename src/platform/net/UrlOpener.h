@@ -12,9 +12,6 @@ public:
     virtual ~UrlOpener() = default;
     // Passes the address on unchanged and does not look at the result.
     virtual void open(const Url& url) = 0;
-
-    // The desktop's handler, through xdg-open.
-    static UrlOpener& system();
 };
 
 // Runs `program` (xdg-open) with the address as its one argument, never through

@@ -8,16 +8,13 @@
 
 namespace qm {
 
-// The desktop's services, one of each for the whole process.
+// The desktop's services, one of each for the whole process; main() builds them.
 struct SystemServices {
     FileManager& fileManager;
     RunningApplications& runningApplications; // on the session bus
     ApplicationLauncher& launcher;
     Alert& alert;
     Application& application;
-
-    // Needs the QApplication to exist.
-    static SystemServices& shared();
 };
 
 } // namespace qm

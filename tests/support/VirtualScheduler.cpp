@@ -1,4 +1,4 @@
-#include "platform/core/VirtualScheduler.h"
+#include "VirtualScheduler.h"
 
 #include <limits>
 #include <optional>
