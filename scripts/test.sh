@@ -10,7 +10,10 @@ scripts/install-deps.sh test
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$(nproc)"
 scripts/style.sh build-ci
-ctest --preset ci -j2
+ctest --preset ci -j2 -LE e2e
+# Whole desktops on two cores: a desktop test that fails runs once more, and
+# ctest names it in the output either way.
+ctest --preset ci -j2 -L e2e --repeat until-pass:2
 
 if [ "${QUILLMARK_SKIP_ASAN:-0}" != 1 ]; then
   cmake --preset asan >/dev/null

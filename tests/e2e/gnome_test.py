@@ -41,8 +41,16 @@ class GnomeTray:
         cls.desktop = GnomeDesktop(cls.MODE)
         cls.desktop.__enter__()
         cls.addClassCleanup(cls.desktop.close)
-        # The bar before any item: where the item appears is what changes.
-        cls.empty = Image(cls.desktop.screenshot("bar-empty"))
+        # The bar before any item, once the shell has drawn it the same twice:
+        # where the item appears is what changes.
+        shots = []
+
+        def steady():
+            shots.append(Image(cls.desktop.screenshot("bar-empty")))
+            return (len(shots) > 1 and
+                    shots[-1].changed(shots[-2], (ITEMS_FROM, 0, SCREEN[0], SCREEN[1] // 10))[0] is None and
+                    shots[-1])
+        cls.empty = wait_for("the empty bar to stay the same", steady, timeout=30, interval=0.5)
         cls.bar = cls.empty.bar_height()
 
     def setUp(self):
@@ -86,7 +94,10 @@ class GnomeTray:
             stable = box is not None and box == last[0]
             last[0] = box
             return stable and (box, shot)
-        box, self.shot = wait_for("the item in the top bar", settled, timeout=40, interval=0.2)
+        try:
+            box, self.shot = wait_for("the item in the top bar", settled, timeout=40, interval=0.2)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the last change from the empty bar: {last[0]}") from e
         return box
 
     def panel(self, app):
