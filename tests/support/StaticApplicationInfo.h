@@ -19,6 +19,15 @@ struct StaticApplicationInfo final : ApplicationInfo {
     QString feedUrl() const override { return feed; }
     QString extraCaFile() const override { return caFile; }
     QString installLocation() const override { return install; }
+
+    // A build of the given version and build 11, whose feed is only ever faked.
+    static StaticApplicationInfo release(const char* version) {
+        StaticApplicationInfo i;
+        i.marketing = QString::fromLatin1(version);
+        i.build = QStringLiteral("11");
+        i.feed = QStringLiteral("https://updates.example/version.json");
+        return i;
+    }
 };
 
 } // namespace qm

@@ -20,13 +20,7 @@ struct RecordingOpener final : UrlOpener {
 // whose feed only the test answers, and an opener that opens nothing.
 struct FakeUpdates {
     FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.0");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
+    StaticApplicationInfo info = StaticApplicationInfo::release("1.0");
     UpdateChecker checker;
     RecordingOpener opener;
 

@@ -17,13 +17,7 @@ struct UpdateCheckerFixture {
     TempConfigHome home;
     VirtualScheduler scheduler{Date(1'700'000'000)};
     FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.3");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
+    StaticApplicationInfo info = StaticApplicationInfo::release("1.3");
     // Owned apart so that a test can let it go while replies are still on their way.
     std::unique_ptr<UpdateChecker> checker = std::make_unique<UpdateChecker>(
         UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});

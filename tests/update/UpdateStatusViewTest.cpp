@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "StaticApplicationInfo.h"
 #include "TempDir.h"
+#include "UpdateFakes.h"
 #include "VirtualScheduler.h"
 #include "platform/net/UrlOpener.h"
 #include "update/CheckButton.h"
@@ -21,10 +22,7 @@ using namespace qm;
 
 namespace {
 
-struct RecordingOpener final : UrlOpener {
-    void open(const Url& url) override { opened.push_back(url.toString()); }
-    QStringList opened;
-};
+using test::RecordingOpener;
 
 enum class Reach { idle, checking, automaticInFlight, upToDate, failed, offer };
 
@@ -32,13 +30,7 @@ struct Fixture {
     test::TempConfigHome home;
     VirtualScheduler scheduler{Date(1'700'000'000)};
     test::FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.3");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
+    StaticApplicationInfo info = StaticApplicationInfo::release("1.3");
     UpdateChecker checker{
         UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
     RecordingOpener opener;

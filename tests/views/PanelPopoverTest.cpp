@@ -26,13 +26,7 @@ struct Harness : test::ViewHarness {
     test::FakeStatusBar bar;
     NotificationCenter defaultCenter, workspaceCenter;
     test::FakeHttpClient http;
-    StaticApplicationInfo info = [] {
-        StaticApplicationInfo i;
-        i.marketing = QStringLiteral("1.3");
-        i.build = QStringLiteral("11");
-        i.feed = QStringLiteral("https://updates.example/version.json");
-        return i;
-    }();
+    StaticApplicationInfo info = StaticApplicationInfo::release("1.3");
     UpdateChecker checker{
         UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
     test::RecordingOpener opener;

@@ -64,21 +64,6 @@ QByteArray readInput() {
     return in;
 }
 
-bool writeAll(const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 QList<QSslCertificate> extraCertificates(const QString& file) {
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
@@ -104,7 +89,8 @@ int run(int argc, char** argv) {
     HttpExchange::Limits limits;
     limits.maximumBodySize = request->maximumBodySize;
     HttpExchange exchange(extraCertificates(request->extraCaFile), limits);
-    const bool sent = writeAll(ExchangeFrame::encode(exchange.run(request->request)));
+    const bool sent = ExchangeFrame::writeAll(
+        STDOUT_FILENO, ExchangeFrame::encode(exchange.run(request->request)));
     // Nothing to tear down that matters: leave at once.
     _exit(sent ? replied : unfinished);
 }

@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <cerrno>
+#include <unistd.h>
 
 namespace qm {
 
@@ -84,6 +86,21 @@ std::optional<ExchangeFrame::Reply> ExchangeFrame::decodeReply(const QByteArray&
                      HttpError{static_cast<HttpError::Code>(*code), QString::fromUtf8(payload)}};
     }
     return std::nullopt;
+}
+
+bool ExchangeFrame::writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace qm

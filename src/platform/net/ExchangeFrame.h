@@ -31,6 +31,9 @@ public:
 
     static QByteArray encode(const Reply& reply);
     static std::optional<Reply> decodeReply(const QByteArray& bytes);
+
+    // Writes all of bytes to fd, through interruptions; false on any failure.
+    static bool writeAll(int fd, const QByteArray& bytes);
 };
 
 } // namespace qm

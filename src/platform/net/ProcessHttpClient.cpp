@@ -29,21 +29,6 @@ int anonymousFile(const char* name) {
     return static_cast<int>(::memfd_create(name, MFD_CLOEXEC));
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return ::lseek(fd, 0, SEEK_SET) == 0;
-}
-
 // Up to limit bytes of fd from its start.
 QByteArray readUpTo(int fd, qint64 limit) {
     QByteArray out;
@@ -108,7 +93,8 @@ private:
         input_ = anonymousFile("quillmark-request");
         output_ = anonymousFile("quillmark-reply");
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (input_ < 0 || output_ < 0 || null < 0 || !writeAll(input_, frame)) {
+        if (input_ < 0 || output_ < 0 || null < 0 || !ExchangeFrame::writeAll(input_, frame) ||
+            ::lseek(input_, 0, SEEK_SET) != 0) {
             if (null >= 0)
                 ::close(null);
             return false;
