@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quillmark needs to build, run and test.
+# Installs the Debian packages Quillmark needs to build, run and test, on Debian 12
+# (bookworm) or 13 (trixie); names that differ are chosen by release.
 # Usage: scripts/install-deps.sh [run|package|test]   (default: test, which is a superset)
 set -euo pipefail
 mode=${1:-test}
 
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$codename" in
+  bookworm | trixie) ;;
+  *) echo "install-deps.sh: Debian 12 (bookworm) or 13 (trixie) expected, this is '${codename:-unknown}'" >&2
+     exit 1 ;;
+esac
+
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
             qt6-l10n-tools libicu-dev libgl-dev)
-run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils
-          fonts-dejavu-core qt6-wayland qt6-translations-l10n)
+run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
-           imagemagick xfce4-panel xfce4-sntray-plugin faketime python3 openssl libglib2.0-bin procps
+           imagemagick xfce4-panel faketime python3 openssl libglib2.0-bin procps
            iproute2 util-linux
            python3-gi gir1.2-glib-2.0
            gnome-shell gnome-shell-extension-appindicator xwayland
            plasma-workspace plasma-desktop kwin-x11
            sway waybar grim wtype libwayland-bin libwayland-dev
            desktop-file-utils appstream lintian)
-
 style_pkgs=(clang-format clang-tidy)
+
+if [ "$codename" = bookworm ]; then
+  # Xfce 4.18's own systray shows no labels; this plugin does.
+  test_pkgs+=(xfce4-sntray-plugin)
+else
+  # Xfce 4.20's systray plugin hosts StatusNotifierItems itself.
+  # Plasma 6 on Wayland.
+  test_pkgs+=(kwin-wayland)
+fi
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = package ] && pkgs+=("${package_pkgs[@]}")
@@ -34,5 +49,5 @@ done
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillmark and runs every test: the unit and
-# end-to-end tests in a release build with warnings as errors, then the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test command, for a fresh Debian 12 or 13 machine (as root, or with sudo):
+# every test on this machine's release, then the same build and tests on the
+# other release in a root made by debootstrap (scripts/in-release.sh), so that
+# one run covers Debian 12 with Qt 6.4 and Debian 13 with Qt 6.8.
+#   QUILLMARK_SKIP_ASAN=1           leave out the sanitizer stage here
+#   QUILLMARK_OTHER_RELEASE=none    leave out the other release
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh test
+scripts/check.sh
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j"$(nproc)"
-scripts/style.sh build-ci
-ctest --preset ci -j2 -LE e2e
-# Whole desktops on two cores: a desktop test that fails runs once more, and
-# ctest names it in the output either way.
-ctest --preset ci -j2 -L e2e --repeat until-pass:2
-
-if [ "${QUILLMARK_SKIP_ASAN:-0}" != 1 ]; then
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan -j"$(nproc)"
-  # Qt and fontconfig keep caches for the life of the process; leaks are not the point here.
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j2 -LE e2e
-fi
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$codename" in
+  bookworm) other=trixie ;;
+  *) other=bookworm ;;
+esac
+other=${QUILLMARK_OTHER_RELEASE:-$other}
+[ "$other" != none ] || exit 0
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+# The format and lint check belong to one clang release, and the sanitizer stage
+# has run once already: the other release builds and runs every test.
+$SUDO scripts/in-release.sh "$other" scripts/check.sh --no-style --no-asan

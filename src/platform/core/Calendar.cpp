@@ -79,7 +79,7 @@ Calendar Calendar::current() {
 }
 
 std::int64_t Calendar::offsetAt(std::int64_t utcSeconds) const {
-    return zone_.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+    return zone_.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, QTimeZone::utc()));
 }
 
 bool Calendar::places(Date date) {
@@ -112,7 +112,7 @@ Date Calendar::startOfDay(const CivilDate& day) const {
     // Midnight does not exist (the clocks jumped over it): the day begins at the
     // transition that skipped it.
     const std::int64_t skipped = localMidnight - before;
-    const auto next = zone_.nextTransition(QDateTime::fromSecsSinceEpoch(skipped - 1, Qt::UTC));
+    const auto next = zone_.nextTransition(QDateTime::fromSecsSinceEpoch(skipped - 1, QTimeZone::utc()));
     if (next.atUtc.isValid())
         return Date(static_cast<double>(next.atUtc.toSecsSinceEpoch()));
     return Date(static_cast<double>(skipped));

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs a command from this tree inside a fresh root of another Debian release,
+# made with debootstrap from this machine's package archive.
+#   scripts/in-release.sh RELEASE [COMMAND...]    (default command: scripts/check.sh --no-style)
+# RELEASE is a codename (trixie, bookworm). The tree is seen inside as /src; the
+# builds of that release go to build-RELEASE/ here (bound over /src/build-ci and
+# friends), so they never mix with this machine's own. The root is made in a new
+# folder each run and removed at the end; QUILLMARK_ROOT=DIR keeps it there and
+# reuses it. Everything runs in private mount and PID namespaces: the mounts and
+# any process left behind end with the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+release=${1:?usage: scripts/in-release.sh RELEASE [COMMAND...]}
+shift
+[ $# -gt 0 ] || set -- scripts/check.sh --no-style
+
+fail() { echo "in-release.sh ($release): $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts)"
+
+# The archive this machine installs from, and its security archive if it has one.
+archive= security=
+for f in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -r "$f" ] || continue
+  while read -r uri suite; do
+    case "$suite" in
+      *-security) [ -n "$security" ] || security=$uri ;;
+      *) [ -n "$archive" ] || archive=$uri ;;
+    esac
+  done < <(sed -E 's/\[[^]]*\] //' "$f" | awk '
+    /^URIs:/ { uri = $2 } /^Suites:/ { print uri, $2 } /^deb / { print $2, $3 }' |
+    grep -E '^(https?|file):.*debian' || true)
+done
+[ -n "$archive" ] || fail "no Debian package archive found in /etc/apt/sources.list*"
+
+command -v debootstrap >/dev/null || {
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null 2>&1 ||
+    { apt-get update -qq >/dev/null 2>&1 &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null; } ||
+    fail "cannot install debootstrap from $archive"
+}
+
+keep=${QUILLMARK_ROOT:-}
+if [ -n "$keep" ]; then
+  root=$keep
+else
+  mkdir -p /var/tmp/quillmark-roots
+  root=$(mktemp -d "/var/tmp/quillmark-roots/$release.XXXXXX")
+  trap 'rm -rf --one-file-system "$root"' EXIT
+fi
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+  avail=$(df -Pk "$(dirname "$root")" | awk 'NR == 2 { print $4 }')
+  [ "${avail:-0}" -ge $((8 * 1024 * 1024)) ] ||
+    fail "needs 8 GiB free under $(dirname "$root"), has $((${avail:-0} / 1024)) MiB"
+  echo "in-release.sh: making a $release root in $root from $archive" >&2
+  log=$(mktemp)
+  if ! debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1; then
+    why=$(grep -E '^(E|W): ' "$log" | tail -1)
+    [ -n "$why" ] || why="see $root/debootstrap/debootstrap.log"
+    rm -f "$log"
+    fail "debootstrap could not make the root: $why"
+  fi
+  rm -f "$log"
+  {
+    printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' "$archive" "$release" "$release"
+    [ -z "$security" ] ||
+      printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$release"
+  } >"$root/etc/apt/sources.list.d/debian.sources"
+  rm -f "$root/etc/apt/sources.list"
+  # No services start inside the root on their own (package scripts that try are told no).
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
+fi
+[ ! -e /etc/resolv.conf ] || cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+# This release's builds, outside the root so that they outlive it.
+out=$src/build-$release
+mkdir -p "$out/build-ci" "$out/build-asan" "$out/build-deb" "$root/src"
+
+IFS= read -r -d '' inner <<'INNER' || true
+set -e
+root=$1 src=$2 out=$3; shift 3
+mount --bind "$root" "$root"            # a root that is a mount point, as unshare(1) wants inside
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount -t tmpfs -o mode=755 tmpfs "$root/run"
+# A /tmp of this run's own (X displays, sockets, locks), world-writable as X servers want it.
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+mkdir -m 1777 "$root/tmp/.X11-unix"
+mount --bind "$src" "$root/src"
+for b in build-ci build-asan build-deb; do mount --bind "$out/$b" "$root/src/$b"; done
+exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
+  QUILLMARK_RELEASE_ROOT=1 /bin/bash -c 'cd /src && exec "$@"' bash "$@"
+INNER
+mkdir -p "$src/build-ci" "$src/build-asan" "$src/build-deb"
+unshare --mount --propagation private --pid --fork /bin/bash -c "$inner" bash "$root" "$src" "$out" "$@"
