@@ -6,7 +6,7 @@
 # builds of that release go to build-RELEASE/ here (bound over /src/build-ci and
 # friends), so they never mix with this machine's own. The root is made in a new
 # folder each run and removed at the end; QUILLMARK_ROOT=DIR keeps it there and
-# reuses it. Everything runs in private mount and PID namespaces: the mounts and
+# reuses it; QUILLMARK_DEBIAN_ARCHIVE=URI takes another archive. Everything runs in private mount and PID namespaces: the mounts and
 # any process left behind end with the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,7 @@ for f in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/source
     /^URIs:/ { uri = $2 } /^Suites:/ { print uri, $2 } /^deb / { print $2, $3 }' |
     grep -E '^(https?|file):.*debian' || true)
 done
+archive=${QUILLMARK_DEBIAN_ARCHIVE:-$archive}
 [ -n "$archive" ] || fail "no Debian package archive found in /etc/apt/sources.list*"
 
 command -v debootstrap >/dev/null || {

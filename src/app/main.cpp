@@ -5,6 +5,7 @@
 #include "platform/core/ApplicationInfo.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Translations.h"
+#include "platform/events/ColorSchemeSource.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/events/SystemEventSources.h"
 #include "platform/login/AutostartLoginItem.h"
@@ -16,6 +17,7 @@
 #include "platform/system/ProcessLauncher.h"
 #include "platform/system/QtApplication.h"
 #include "platform/system/SystemServices.h"
+#include "platform/tray/SchemePalette.h"
 #include "platform/tray/TrayStatusBar.h"
 #include "update/UpdateChecker.h"
 
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
     qm::Translations::install();
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's light or dark preference, before any window shows.
+    qm::ColorSchemeSource colorScheme(QDBusConnection::sessionBus());
+    const qm::SchemePalette schemePalette(colorScheme);
+    colorScheme.start();
 
     const qm::ApplicationInfo& info = qm::ApplicationInfo::main();
     qm::QtScheduler& scheduler = qm::QtScheduler::instance();

@@ -55,6 +55,11 @@ PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 """
 
+# xfce4-panel's plugin that shows an item's label beside its icon, where the
+# release has one (Debian 12's xfce4-sntray-plugin; Xfce 4.20's own systray
+# hosts StatusNotifierItems but shows icons only).
+LABEL_PLUGIN = "sntray" if Path("/usr/share/xfce4/panel/plugins/sntray.desktop").exists() else None
+
 # The sntray host shows labels only with this key set.
 SNTRAY_LABELS = """
       <property name="plugins" type="empty">
@@ -149,7 +154,7 @@ class Desktop:
         # A desktop that logs its processes' output to a file in HOME.
         if getattr(self, "log", None):
             self.log.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        remove_home(self.home)
 
     def _end(self, pid):
         end_process(pid, grace=3)
@@ -332,6 +337,25 @@ def pids_in_home(home):
         if marker in environ and _alive(int(entry.name)):
             pids.append(int(entry.name))
     return pids
+
+
+def remove_home(home):
+    """Removes a desktop's throwaway HOME, first detaching what its services mounted
+    there (the document portal's FUSE folder under XDG_RUNTIME_DIR)."""
+    prefix = str(home).rstrip("/") + "/"
+    try:
+        mounts = [line.split()[4] for line in Path("/proc/self/mountinfo").read_text().splitlines()]
+    except OSError:
+        mounts = []
+    for point in sorted((m.encode().decode("unicode_escape") for m in mounts if m.startswith(prefix)),
+                        key=len, reverse=True):
+        for unmount in (["fusermount3", "-u", "-z", point], ["umount", "-l", point]):
+            try:
+                if subprocess.run(unmount, capture_output=True, timeout=10).returncode == 0:
+                    break
+            except (OSError, subprocess.TimeoutExpired):
+                continue
+    shutil.rmtree(home, ignore_errors=True)
 
 
 def _alive(pid):

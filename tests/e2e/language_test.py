@@ -10,7 +10,7 @@ import unittest
 from datetime import datetime, timedelta
 from zoneinfo import ZoneInfo
 
-from desktop import APP, TZ, Desktop, local_noon, wait_for
+from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, wait_for
 from panel_test import PanelTest
 
 # locale, days counted, the title the tray gets
@@ -49,9 +49,12 @@ class LanguageTest(PanelTest):
         return width
 
     def shoot_label(self, language, days, title):
-        """A picture of the title as text in a bar that shows it (sntray with labels on)."""
+        """A picture of the title as text in a bar that shows it (sntray with labels on;
+        where the release has no such Xfce plugin, the GNOME tests show the label)."""
         locale = LANGUAGES[language][0]
-        with Desktop(plugin="sntray", tz=TZ) as desktop:
+        if not LABEL_PLUGIN:
+            return
+        with Desktop(plugin=LABEL_PLUGIN, tz=TZ) as desktop:
             desktop.env.update(LANG=locale, LC_ALL=locale)
             desktop.write_start_date(local_noon(datetime.now(ZoneInfo(TZ)).date() - timedelta(days=days)))
             desktop.start_panel()

@@ -8,7 +8,7 @@ import time
 import unittest
 from datetime import date
 
-from desktop import APP, TZ, Desktop, local_noon, noon_days_ago, wait_for
+from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, wait_for
 
 
 class TrayTest(unittest.TestCase):
@@ -34,7 +34,7 @@ class TrayLabel(TrayTest):
 
     def test_label_shows_the_day_count_or_asks_for_a_start_date(self):
         # The built-in tray shows the item as an icon, sntray also shows the label.
-        for plugin in ("systray", "sntray"):
+        for plugin in filter(None, ("systray", LABEL_PLUGIN)):
             with self.desktop(plugin) as desktop:
                 desktop.start_panel()
                 for name, days_ago, label in self.CASES:

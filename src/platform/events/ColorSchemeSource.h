@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+
+class OrgFreedesktopPortalSettingsInterface;
+
+namespace qm {
+
+enum class ColorScheme { noPreference, dark, light };
+
+// The colour scheme the user chose for the desktop, as the settings portal
+// (org.freedesktop.appearance color-scheme) tells it, followed live. Without a
+// portal it stays noPreference, which leaves the toolkit's own colours alone.
+class ColorSchemeSource final : public QObject {
+    Q_OBJECT
+public:
+    explicit ColorSchemeSource(const QDBusConnection& bus, QObject* parent = nullptr);
+    ~ColorSchemeSource() override;
+
+    // Asks the portal; the answer, like every later change, comes as changed().
+    void start();
+    ColorScheme current() const { return current_; }
+
+    // The scheme a portal value stands for: 1 dark, 2 light, anything else none.
+    static ColorScheme fromPortalValue(const QVariant& value);
+
+signals:
+    void changed(qm::ColorScheme scheme);
+
+private:
+    void read(bool legacy);
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void set(ColorScheme scheme);
+
+    OrgFreedesktopPortalSettingsInterface* portal_;
+    ColorScheme current_ = ColorScheme::noPreference;
+    bool changeSeen_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,179 @@
+// The desktop's light or dark preference, read from a settings portal on a
+// private bus that speaks org.freedesktop.portal.Settings, and the colours the
+// program's windows take from it.
+#include "PrivateBus.h"
+#include "platform/events/ColorSchemeSource.h"
+#include "platform/tray/SchemePalette.h"
+#include "views/ViewStyle.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString portalService = u"org.freedesktop.portal.Desktop"_s;
+const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString settingsInterface = u"org.freedesktop.portal.Settings"_s;
+
+// xdg-desktop-portal's Settings: ReadOne (version 2), or only the older Read,
+// whose value comes wrapped in one more variant.
+class FakePortal : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    QVariant colorScheme = 0u;
+    bool hasReadOne = true;
+
+public slots:
+    QDBusVariant ReadOne(const QString& group, const QString& key) {
+        if (!hasReadOne) {
+            sendErrorReply(QDBusError::UnknownMethod, u"No such method 'ReadOne'"_s);
+            return {};
+        }
+        return value(group, key);
+    }
+    QDBusVariant Read(const QString& group, const QString& key) {
+        return QDBusVariant(QVariant::fromValue(value(group, key)));
+    }
+
+private:
+    QDBusVariant value(const QString& group, const QString& key) {
+        if (group != u"org.freedesktop.appearance"_s || key != u"color-scheme"_s) {
+            sendErrorReply(u"org.freedesktop.portal.Error.NotFound"_s, u"Requested setting not found"_s);
+            return {};
+        }
+        return QDBusVariant(colorScheme);
+    }
+};
+
+class ColorSchemeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        portalBus = bus.connect(u"portal"_s);
+        ASSERT_TRUE(portalBus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus.registerService(portalService));
+        saved = QApplication::palette();
+        QApplication::setPalette(light());
+    }
+    void TearDown() override { QApplication::setPalette(saved); }
+
+    static QPalette light() {
+        QPalette palette(QColor(0xef, 0xef, 0xef));
+        palette.setColor(QPalette::WindowText, QColor(0x23, 0x26, 0x29));
+        palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+        return palette;
+    }
+
+    void announce(const QString& group, const QString& key, const QVariant& value) {
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, u"SettingChanged"_s);
+        signal << group << key << QVariant::fromValue(QDBusVariant(value));
+        ASSERT_TRUE(portalBus.send(signal));
+    }
+
+    static QColor window() { return QApplication::palette().color(QPalette::Window); }
+
+    test::PrivateBus bus;
+    QDBusConnection portalBus{u"none"_s};
+    FakePortal portal;
+    QPalette saved;
+};
+
+TEST_F(ColorSchemeTest, TheStartingPreferenceComesFromWhicheverReadThePortalHas) {
+    const struct {
+        const char* name;
+        uint value;
+        bool hasReadOne;
+        ColorScheme expected;
+    } cases[] = {
+        {"dark", 1, true, ColorScheme::dark},
+        {"light", 2, true, ColorScheme::light},
+        {"dark through the older Read", 1, false, ColorScheme::dark},
+        {"light through the older Read", 2, false, ColorScheme::light},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal.colorScheme = c.value;
+        portal.hasReadOne = c.hasReadOne;
+        ColorSchemeSource source(bus.connection());
+        source.start();
+        EXPECT_TRUE(test::waitFor([&] { return source.current() == c.expected; }));
+    }
+}
+
+TEST_F(ColorSchemeTest, ValuesThatAreNoChoiceMeanNoPreference) {
+    for (const QVariant& value : {QVariant(0u), QVariant(7u), QVariant(u"1"_s), QVariant()})
+        EXPECT_EQ(ColorSchemeSource::fromPortalValue(value), ColorScheme::noPreference)
+            << value.toString().toStdString();
+    EXPECT_EQ(ColorSchemeSource::fromPortalValue(QVariant::fromValue(QDBusVariant(1u))),
+              ColorScheme::dark);
+}
+
+TEST_F(ColorSchemeTest, WindowsTurnDarkAndBackAsTheDesktopSwitchesLive) {
+    portal.colorScheme = 2u;
+    ColorSchemeSource source(bus.connection());
+    const SchemePalette palette(source);
+    source.start();
+    ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::light; }));
+    EXPECT_TRUE(SchemePalette::isLight(QApplication::palette()));
+
+    announce(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 1u);
+    ASSERT_TRUE(test::waitFor([&] { return !SchemePalette::isLight(QApplication::palette()); }));
+    EXPECT_EQ(window(), SchemePalette::dark().color(QPalette::Window));
+
+    // Another setting, or the same key elsewhere, changes nothing; no preference
+    // gives the toolkit's colours back.
+    announce(u"org.gnome.desktop.interface"_s, u"color-scheme"_s, 2u);
+    announce(u"org.freedesktop.appearance"_s, u"accent-color"_s, 2u);
+    announce(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 0u);
+    ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::noPreference; }));
+    EXPECT_EQ(window(), light().color(QPalette::Window));
+}
+
+TEST_F(ColorSchemeTest, ADarkPaletteFromTheDesktopItselfIsLeftAlone) {
+    QPalette breezeDark(QColor(0x31, 0x36, 0x3b));
+    breezeDark.setColor(QPalette::Window, QColor(0x20, 0x23, 0x26));
+    QApplication::setPalette(breezeDark);
+    portal.colorScheme = 1u;
+    ColorSchemeSource source(bus.connection());
+    const SchemePalette palette(source);
+    source.start();
+    ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
+    EXPECT_EQ(window(), QColor(0x20, 0x23, 0x26));
+}
+
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(SchemePaletteTest, TextOnTheDarkPaletteReadsIncludingSecondaryLines) {
+    const QPalette dark = SchemePalette::dark();
+    const QColor window = dark.color(QPalette::Window);
+    EXPECT_GE(contrast(dark.color(QPalette::WindowText), window), 7.0);
+    EXPECT_GE(contrast(dark.color(QPalette::Text), dark.color(QPalette::Base)), 7.0);
+    EXPECT_GE(contrast(dark.color(QPalette::ButtonText), dark.color(QPalette::Button)), 7.0);
+    EXPECT_GE(contrast(style::secondaryTextColor(dark), window), 4.5);
+    EXPECT_GE(contrast(dark.color(QPalette::PlaceholderText), dark.color(QPalette::Base)), 4.5);
+}
+
+} // namespace
+
+#include "ColorSchemeTest.moc"
