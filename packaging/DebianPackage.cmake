@@ -40,9 +40,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.app/")
 # The libraries it links come from dpkg-shlibdeps; what Qt loads at run time does not:
-# the X11 platform plugin, TLS for the update feed and a session bus to live on.
+# the X11 platform plugin, TLS for the update feed (its library renamed in Debian 13)
+# and a session bus to live on.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libssl3, default-dbus-session-bus | dbus-session-bus")
+  "qt6-qpa-plugins, libssl3t64 | libssl3, default-dbus-session-bus | dbus-session-bus")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, xdg-utils, qt6-wayland")
 include(CPack)

@@ -2,45 +2,48 @@
 # Installs what is missing, builds Quillmark and runs its tests on this system:
 # the unit and end-to-end tests in a release build with warnings as errors, then
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   --no-style  skip the format and lint check (it belongs to one compiler release)
-#   --no-asan   skip the sanitizer build (also QUILLMARK_SKIP_ASAN=1)
+#   --stages "LIST"  run only these, in this order (default: every stage)
+#                    packages build style unit e2e asan
+#   --no-style       leave out the format and lint check (it belongs to one clang release)
+#   --no-asan        leave out the sanitizer build (also QUILLMARK_SKIP_ASAN=1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-style=1 asan=1
-[ "${QUILLMARK_SKIP_ASAN:-0}" != 1 ] || asan=0
-for arg; do
-  case "$arg" in
-    --no-style) style=0 ;;
-    --no-asan) asan=0 ;;
-    *) echo "check.sh: unknown option $arg" >&2; exit 2 ;;
+stages="packages build style unit e2e asan"
+skip=" "
+[ "${QUILLMARK_SKIP_ASAN:-0}" != 1 ] || skip+="asan "
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --stages) stages=$2; shift ;;
+    --no-style) skip+="style " ;;
+    --no-asan) skip+="asan " ;;
+    *) echo "check.sh: unknown option $1" >&2; exit 2 ;;
   esac
+  shift
 done
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")
-stage() { printf '\n== %s: %s (%s)\n' "$release" "$1" "$(date -u +%H:%M:%S)"; }
-
-stage "packages"
-scripts/install-deps.sh test
-stage "ci build"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j"$(nproc)"
-if [ $style = 1 ]; then
-  stage "style"
-  scripts/style.sh build-ci
-fi
-stage "unit tests"
-ctest --preset ci -j2 -LE e2e
-stage "end-to-end tests"
-# Whole desktops on two cores: a desktop test that fails runs once more, and
-# ctest names it in the output either way.
-ctest --preset ci -j2 -L e2e --repeat until-pass:2
-
-if [ $asan = 1 ]; then
-  stage "sanitizer build and unit tests"
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan -j"$(nproc)"
-  # Qt and fontconfig keep caches for the life of the process; leaks are not the point here.
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j2 -LE e2e
-fi
-stage "done"
+for stage in $stages; do
+  case "$skip" in *" $stage "*) continue ;; esac
+  printf '\n== %s: %s (%s)\n' "$release" "$stage" "$(date -u +%H:%M:%S)"
+  started=$SECONDS
+  case "$stage" in
+    packages) scripts/install-deps.sh test ;;
+    build)
+      cmake --preset ci >/dev/null
+      cmake --build --preset ci -j"$(nproc)" ;;
+    style) scripts/style.sh build-ci ;;
+    unit) ctest --preset ci -j2 -LE e2e ;;
+    e2e)
+      # Whole desktops on two cores: a desktop test that fails runs once more, and
+      # ctest names it in the output either way.
+      ctest --preset ci -j2 -L e2e --repeat until-pass:2 ;;
+    asan)
+      cmake --preset asan >/dev/null
+      cmake --build --preset asan -j"$(nproc)"
+      # Qt and fontconfig keep caches for the life of the process; leaks are not the point here.
+      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j2 -LE e2e ;;
+    *) echo "check.sh: unknown stage $stage" >&2; exit 2 ;;
+  esac
+  printf '== %s: %s took %d s\n' "$release" "$stage" $((SECONDS - started))
+done
