@@ -151,6 +151,17 @@ class Plasma(Desktop):
                 return geometry
         return None
 
+    def bar_body(self):
+        """What Plasma draws of its bottom panel, as (x, y, width, height): the
+        window's rows in the panel's own colour. Plasma 6's floating panel keeps
+        a margin of desktop around it inside its window."""
+        x, y, w, h = self.panel_window()
+        # The middle of the panel is empty: the task manager has no windows to show.
+        column = Image.load(self.screenshot("plasma-bar"), (x + w // 2, y, 1, h))
+        body = column.at(0, h // 2)
+        rows = [row for row in range(h) if max(abs(a - b) for a, b in zip(column.at(0, row), body)) <= 12]
+        return x, y + rows[0], w, rows[-1] - rows[0] + 1
+
     def geometry(self, window):
         out = self.run("xwininfo", "-id", window) or ""
         fields = {}
