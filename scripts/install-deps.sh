@@ -32,8 +32,8 @@ if [ "$codename" = bookworm ]; then
   test_pkgs+=(xfce4-sntray-plugin)
 else
   # Xfce 4.20's systray plugin hosts StatusNotifierItems itself.
-  # Plasma 6 on Wayland.
-  test_pkgs+=(kwin-wayland)
+  # Plasma 6 on Wayland, and the protocol of its fake input device for clicks.
+  test_pkgs+=(kwin-wayland plasma-wayland-protocols)
 fi
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
