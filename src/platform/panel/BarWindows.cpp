@@ -13,12 +13,12 @@ namespace {
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, true, static_cast<uint16_t>(std::strlen(name)), name),
+        connection,
+        xcb_intern_atom(connection, true, static_cast<uint16_t>(std::strlen(name)), name),
         nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -72,8 +72,8 @@ std::optional<QRect> BarWindows::at(QPoint point) {
 }
 
 std::optional<QRect> BarWindows::nativeAt(QPoint point) {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return std::nullopt;
@@ -93,7 +93,8 @@ std::optional<QRect> BarWindows::nativeAt(QPoint point) {
     for (int i = 0, count = xcb_get_property_value_length(list.get()) / 4; i < count; ++i) {
         if (!isDock(connection, windows[i], typeAtom, dock))
             continue;
-        if (const auto rect = rootGeometry(connection, windows[i], root); rect && rect->contains(point))
+        if (const auto rect = rootGeometry(connection, windows[i], root);
+            rect && rect->contains(point))
             found = rect;
     }
     return found;

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     wl_registry_add_listener(registry, &registry_listener, NULL);
     wl_display_roundtrip(display);
     if (!input) {
-        fprintf(stderr, "%s: the compositor offers no org_kde_kwin_fake_input (version 3)\n", argv[0]);
+        fprintf(stderr, "%s: the compositor offers no org_kde_kwin_fake_input (version 3)\n",
+                argv[0]);
         return 1;
     }
     org_kde_kwin_fake_input_authenticate(input, "quillmark end-to-end tests", "clicks the tray");
