@@ -13,7 +13,7 @@ case "$codename" in
 esac
 
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-            qt6-l10n-tools libicu-dev libgl-dev)
+            qt6-l10n-tools libicu-dev libgl-dev libxcb1-dev)
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file)
@@ -32,8 +32,8 @@ if [ "$codename" = bookworm ]; then
   test_pkgs+=(xfce4-sntray-plugin)
 else
   # Xfce 4.20's systray plugin hosts StatusNotifierItems itself.
-  # Plasma 6 on Wayland.
-  test_pkgs+=(kwin-wayland)
+  # Plasma 6 on Wayland, and the protocol of its fake input device for clicks.
+  test_pkgs+=(kwin-wayland plasma-wayland-protocols)
 fi
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

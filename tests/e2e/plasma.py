@@ -1,13 +1,15 @@
-"""KDE Plasma 5.27 on X11, headless, as a tray host for end-to-end runs.
+"""KDE Plasma on X11, headless, as a tray host for end-to-end runs: 5.27
+(Debian 12) or 6 (Debian 13), whichever is installed.
 
 Private system and session buses, Xvfb on a display from :90 up, kwin_x11 and
-plasmashell; kded5 (the StatusNotifierWatcher) comes by D-Bus activation. The
+plasmashell; kded (the StatusNotifierWatcher) comes by D-Bus activation. The
 tray sits at the bottom right. Every process started for the session, those
 the buses activated included, is ended by its PID when it closes; they are
 found by the HOME they inherited.
 """
 
 import os
+import shutil
 import subprocess
 import tempfile
 from pathlib import Path
@@ -17,6 +19,8 @@ from screen import Image, luminance
 
 WIDTH, HEIGHT = 1280, 800
 FIRST_DISPLAY = 90
+# The major version of the Plasma installed here.
+VERSION = 6 if shutil.which("kbuildsycoca6") else 5
 
 
 THEMES = {
@@ -50,7 +54,7 @@ class Plasma(Desktop):
                 "XDG_SESSION_TYPE": "x11",
                 "XDG_CURRENT_DESKTOP": "KDE",
                 "KDE_FULL_SESSION": "true",
-                "KDE_SESSION_VERSION": "5",
+                "KDE_SESSION_VERSION": str(VERSION),
                 "DESKTOP_SESSION": "plasma",
                 "NO_AT_BRIDGE": "1",
                 "TZ": self.tz,
@@ -62,7 +66,7 @@ class Plasma(Desktop):
             self._start_x()
             subprocess.run(["dbus-update-activation-environment", *self.env], env=self.env, check=True,
                            timeout=10, capture_output=True)
-            self.run("kbuildsycoca5", timeout=120)
+            self.run(f"kbuildsycoca{VERSION}", timeout=120)
             if self.theme != "light":
                 self.apply_theme(self.theme)
             self._spawn(["kwin_x11", "--replace"], stdout=self.log, stderr=subprocess.STDOUT)
@@ -146,6 +150,17 @@ class Plasma(Desktop):
             if geometry and geometry[2] == WIDTH and geometry[1] + geometry[3] == HEIGHT and geometry[3] < 100:
                 return geometry
         return None
+
+    def bar_body(self):
+        """What Plasma draws of its bottom panel, as (x, y, width, height): the
+        window's rows in the panel's own colour. Plasma 6's floating panel keeps
+        a margin of desktop around it inside its window."""
+        x, y, w, h = self.panel_window()
+        # The middle of the panel is empty: the task manager has no windows to show.
+        column = Image.load(self.screenshot("plasma-bar"), (x + w // 2, y, 1, h))
+        body = column.at(0, h // 2)
+        rows = [row for row in range(h) if max(abs(a - b) for a, b in zip(column.at(0, row), body)) <= 12]
+        return x, y + rows[0], w, rows[-1] - rows[0] + 1
 
     def geometry(self, window):
         out = self.run("xwininfo", "-id", window) or ""

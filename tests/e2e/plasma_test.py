@@ -1,5 +1,6 @@
-"""The real program on KDE Plasma 5.27 (X11), in Breeze and in Breeze Dark:
-the count in the tray, and the panel a click on it opens.
+"""The real program on KDE Plasma (X11; 5.27 on Debian 12, 6 on Debian 13), in
+Breeze and in Breeze Dark: the count in the tray, and the panel a click on it
+opens, clear of Plasma's own panel.
 
 One Plasma session serves every test here (it takes long to start); each test
 starts and ends its own instance of the program.
@@ -66,11 +67,11 @@ class PlasmaTest(HostTest):
 
     def assert_next_to_item(self, panel):
         x, y, w, h = panel
-        bar_top = self.host.panel_window()[1]
+        bar = self.host.bar_body()
         icon_x = self.icon[0]
         self.assertEqual(w, PANEL_WIDTH, f"panel {panel} is not {PANEL_WIDTH} px wide")
-        self.assertTrue(bar_top - 40 <= y + h <= bar_top,
-                        f"panel {panel} does not sit just above Plasma's panel (top at y={bar_top})")
+        self.assertTrue(bar[1] - 40 <= y + h <= bar[1],
+                        f"panel {panel} does not sit just above Plasma's panel, drawn at {bar}")
         self.assertTrue(x <= icon_x < x + w, f"panel {panel} is not above the item at x={icon_x}")
 
 
@@ -144,7 +145,7 @@ class PlasmaLight(ThemeChecks, PlasmaTest):
         app, item = self.start_app(days_ago=None)
         x, y, w, h = self.wait_panel()
         self.shot("first-run")
-        bar_top = self.host.panel_window()[1]
+        bar_top = self.host.bar_body()[1]
         by_tray = bar_top - 40 <= y + h <= bar_top and x + w > self.host.tray_box()[0]
         centred = abs(x + w / 2 - 640) <= 40 and abs(y + h / 2 - bar_top / 2) <= 60
         self.assertTrue(by_tray or centred,

@@ -50,6 +50,74 @@ TEST(PanelWindow, OpensBelowTheClickAndStaysOnTheScreen) {
         EXPECT_EQ(PanelWindow::placement(c.size, c.anchor, c.available), c.placed) << c.what;
 }
 
+TEST(PanelWindow, OpensClearOfTheWholeBarThatWasClicked) {
+    const QSize size(280, 400);
+    // Plasma 6's floating panel: a 56 px window whose body is 8 px in from its
+    // edges, reserving only 40 px of the work area.
+    const QRect floatingBottom(0, 744, 1280, 56);
+    const QRect aboveFloating(0, 0, 1280, 760);
+    const struct {
+        const char* what;
+        QPoint anchor;
+        QRect available;
+        std::optional<QRect> bar;
+        QRect placed;
+    } cases[] = {
+        {"above a floating bottom bar",
+         {1100, 772},
+         aboveFloating,
+         floatingBottom,
+         {960, 340, 280, 400}},
+        {"above it from a click on the bar's upper edge",
+         {1100, 753},
+         aboveFloating,
+         floatingBottom,
+         {960, 340, 280, 400}},
+        {"kept on the screen at its right end",
+         {1270, 772},
+         aboveFloating,
+         floatingBottom,
+         {1000, 340, 280, 400}},
+        {"under a top bar",
+         {500, 15},
+         QRect(0, 30, 1024, 570),
+         QRect(0, 0, 1024, 30),
+         {360, 34, 280, 400}},
+        {"under a floating top bar",
+         {500, 20},
+         QRect(0, 40, 1280, 760),
+         QRect(0, 0, 1280, 56),
+         {360, 60, 280, 400}},
+        {"right of a left bar",
+         {20, 300},
+         QRect(40, 0, 984, 600),
+         QRect(0, 0, 40, 600),
+         {44, 100, 280, 400}},
+        {"left of a right bar",
+         {1000, 500},
+         QRect(0, 0, 984, 600),
+         QRect(984, 0, 40, 600),
+         {700, 200, 280, 400}},
+        {"a bar elsewhere does not count",
+         {500, 590},
+         QRect(0, 0, 1024, 600),
+         QRect(0, 0, 1024, 30),
+         {360, 186, 280, 400}},
+        {"no bar known: the work area alone",
+         {1100, 772},
+         aboveFloating,
+         std::nullopt,
+         {960, 360, 280, 400}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = PanelWindow::placement(size, c.anchor, c.available, c.bar);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        if (c.bar && c.bar->contains(c.anchor)) {
+            EXPECT_FALSE(placed.intersects(*c.bar)) << c.what;
+        }
+    }
+}
+
 TEST(PanelWindow, FromTheMenuItOpensAtTheBarNearerThePointer) {
     const QRect available(0, 30, 1024, 540); // a bar at the top, another at the bottom
     const QSize size(280, 400);

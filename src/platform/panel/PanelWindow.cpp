@@ -1,5 +1,6 @@
 #include "platform/panel/PanelWindow.h"
 
+#include "platform/panel/BarWindows.h"
 #include "platform/panel/PanelSize.h"
 
 #include <QCursor>
@@ -75,7 +76,7 @@ void PanelWindow::setContentSize(QSize size) {
         return;
     }
     if (isVisible())
-        setGeometry(placement(size, anchor_, availableGeometry()));
+        setGeometry(placement(size, anchor_, availableGeometry(), bar_));
     else
         resize(size);
 }
@@ -83,8 +84,9 @@ void PanelWindow::setContentSize(QSize size) {
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     anchor_ = anchor;
     closedFromOutside_.invalidate();
+    bar_ = anchor_ && kind_ != Kind::floating ? BarWindows::at(*anchor_) : std::nullopt;
     if (kind_ != Kind::floating)
-        setGeometry(placement(size(), anchor_, availableGeometry()));
+        setGeometry(placement(size(), anchor_, availableGeometry(), bar_));
     show();
     raise();
     activateWindow();
@@ -179,12 +181,23 @@ QRect PanelWindow::availableGeometry() const {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-QRect PanelWindow::placement(QSize size, std::optional<QPoint> anchor, const QRect& available) {
+QRect PanelWindow::placement(QSize size, std::optional<QPoint> anchor, const QRect& available,
+                             std::optional<QRect> bar) {
     const int w = size.width();
     const int h = size.height();
     int x = 0;
     int y = 0;
-    if (anchor) {
+    if (anchor && bar && bar->contains(*anchor)) {
+        // Beside the whole bar, on its side towards the middle of the screen:
+        // a bar may reach into the work area (a floating one keeps a margin).
+        const QPoint middle = available.center();
+        x = anchor->x() - w / 2;
+        y = anchor->y() - h / 2;
+        if (bar->width() >= bar->height())
+            y = bar->center().y() > middle.y() ? bar->top() - gap - h : bar->bottom() + 1 + gap;
+        else
+            x = bar->center().x() > middle.x() ? bar->left() - gap - w : bar->right() + 1 + gap;
+    } else if (anchor) {
         x = anchor->x() - w / 2;
         y = anchor->y() + gap;
         // An item at the bottom of the screen opens its panel upwards.

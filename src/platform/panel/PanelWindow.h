@@ -61,8 +61,10 @@ public:
     // must not open the panel again.
     bool justClosedByOutsideClick() const;
 
-    // Where a panel of `size` goes for a click at `anchor`, kept inside `available`.
-    static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available);
+    // Where a panel of `size` goes for a click at `anchor`, kept inside `available`
+    // and clear of `bar`, the bar that was clicked where it is known.
+    static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available,
+                           std::optional<QRect> bar = std::nullopt);
 
 protected:
     bool event(QEvent* event) override;
@@ -77,6 +79,7 @@ private:
     Kind kind_;
     QWidget* content_ = nullptr;
     std::optional<QPoint> anchor_;
+    std::optional<QRect> bar_;
     QElapsedTimer closedFromOutside_;
     bool closing_ = false;
     bool fitting_ = false;
