@@ -92,9 +92,13 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 mkdir -m 1777 "$root/tmp/.X11-unix"
 mount --bind "$src" "$root/src"
 for b in build-ci build-asan build-deb; do mount --bind "$out/$b" "$root/src/$b"; done
-exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+# This shell stays PID 1 of the run and reaps the orphans that programs leave
+# (a self-installer's started copy), as init does.
+chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
   QUILLMARK_RELEASE_ROOT=1 /bin/bash -c 'cd /src && exec "$@"' bash "$@"
+# A last command would be exec'd in place of this shell.
+exit $?
 INNER
 mkdir -p "$src/build-ci" "$src/build-asan" "$src/build-deb"
 unshare --mount --propagation private --pid --fork /bin/bash -c "$inner" bash "$root" "$src" "$out" "$@"

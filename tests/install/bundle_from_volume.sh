@@ -29,6 +29,12 @@ namespace)
   mount -t overlay overlay -o "lowerdir=/,upperdir=$QM_LAYERS/upper,workdir=$QM_LAYERS/work" \
     "$QM_LAYERS"/root 2>/dev/null || { echo "SKIP: no overlayfs here"; exit 77; }
   for d in proc sys dev; do mount --rbind /$d "$QM_LAYERS/root/$d" || exit 77; done
+  # An overlay shows the root's own files only: the mounts that hold this script and
+  # the bundle (a source tree bound into a build root) come along by hand.
+  for path in "$script" "$bundle"; do
+    point=$(findmnt -n -o TARGET --target "$path")
+    [ "$point" = / ] || mount --rbind "$point" "$QM_LAYERS/root$point" || exit 1
+  done
   exec chroot "$QM_LAYERS"/root env QM_STAGE=inside dbus-run-session -- "$script" "$@"
   ;;
 esac
