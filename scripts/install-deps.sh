@@ -24,7 +24,8 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin x
            gnome-shell gnome-shell-extension-appindicator xwayland
            plasma-workspace plasma-desktop kwin-x11
            sway waybar grim wtype libwayland-bin libwayland-dev
-           desktop-file-utils appstream lintian)
+           desktop-file-utils appstream lintian
+           xdg-desktop-portal xdg-desktop-portal-gtk dconf-service)
 style_pkgs=(clang-format clang-tidy)
 
 if [ "$codename" = bookworm ]; then
