@@ -12,7 +12,7 @@ case "$codename" in
      exit 1 ;;
 esac
 
-build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev
             qt6-l10n-tools libicu-dev libgl-dev)
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.

@@ -392,6 +392,11 @@ class GnomeDesktop:
                               values["Width"], values["Height"]))
         return found
 
+    def active_pid(self):
+        """The process id of the X11 window that has the focus, or None."""
+        out = self.x("xdotool", "getactivewindow", "getwindowpid").strip()
+        return int(out) if out.isdigit() else None
+
     # -- input --------------------------------------------------------------
 
     def click(self, x, y, count=1):

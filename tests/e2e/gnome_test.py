@@ -237,6 +237,9 @@ class GnomeTray:
         panel = self.wait_panel(app)
         desktop.screenshot("panel-from-double-click")
         self.assertNextToItem(panel, box)
+        if "ProvideXdgActivationToken" in self.calls_since(mark):
+            # The host handed over the click's activation token: the panel takes the focus with it.
+            wait_for("the panel to have the focus", lambda: desktop.active_pid() == app.pid, timeout=5)
 
         desktop.click(x, y, count=2)
         self.wait_panel(app, shown=False)
