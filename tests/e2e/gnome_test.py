@@ -237,8 +237,10 @@ class GnomeTray:
         panel = self.wait_panel(app)
         desktop.screenshot("panel-from-double-click")
         self.assertNextToItem(panel, box)
-        if "ProvideXdgActivationToken" in self.calls_since(mark):
-            # The host handed over the click's activation token: the panel takes the focus with it.
+        if desktop.mode == "wayland" and "ProvideXdgActivationToken" in self.calls_since(mark):
+            # The host handed over the click's activation token: the panel, a window the
+            # compositor manages on Xwayland, takes the focus with it. (On X11 the panel is a
+            # popup that grabs the keyboard instead.)
             wait_for("the panel to have the focus", lambda: desktop.active_pid() == app.pid, timeout=5)
 
         desktop.click(x, y, count=2)
