@@ -175,6 +175,9 @@ class GnomeTray:
         wait_for("the item's icon", lambda: desktop.item_property(item, "IconName")
                  or desktop.item_property(item, "IconPixmap"), timeout=5)
         other = desktop.item_property(item, "IconPixmap")
+        # The label is in the bar at every start, not only at the first.
+        box = self.item_box()
+        self.assertGreaterEqual(box[2] - box[0], 30, f"after a restart the item draws only {box} in the bar")
         self.assertTrue(name or pixmaps, "the item has neither IconName nor IconPixmap")
         self.assertTrue(
             name or pixmaps == other,

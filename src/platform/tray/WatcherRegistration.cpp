@@ -26,7 +26,7 @@ void WatcherRegistration::ownerChanged(const QString&, const QString&, const QSt
     }
 }
 
-void WatcherRegistration::registerItem() {
+void WatcherRegistration::registerItem(bool confirming) {
     const quint64 request = ++request_;
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
@@ -34,13 +34,16 @@ void WatcherRegistration::registerItem() {
     call << itemService_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* finished) {
+            [this, request, confirming](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                if (request != request_)
+                if (request != request_ || confirming)
                     return;
                 const QDBusPendingReply<> reply = *finished;
                 if (!reply.isError()) {
                     emit registered();
+                    // By now the watcher has the item's properties: this repeat
+                    // reaches it after it has taken them in.
+                    registerItem(true);
                     return;
                 }
                 const QDBusError error = reply.error();

@@ -9,7 +9,10 @@ namespace qm {
 
 // Keeps one item registered with org.kde.StatusNotifierWatcher: registers
 // when started and again whenever a watcher takes the name (a host starting
-// or restarting), and says when there is no watcher at all. Every call to the
+// or restarting), and says when there is no watcher at all. Once a watcher
+// has accepted the item it is registered once more: GNOME's AppIndicator
+// extension can show an item before it has set up reading its label, and
+// reads it again only on a change or a repeated registration. Every call to the
 // watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
 class WatcherRegistration final : public QObject {
@@ -29,7 +32,8 @@ signals:
 
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
-    void registerItem();
+    // `confirming`: the repeat after a first acceptance.
+    void registerItem(bool confirming = false);
 
     QDBusConnection bus_;
     QString itemService_;
