@@ -61,7 +61,7 @@ def _cmdline(pid):
 
 # The physical size of the virtual monitor of a scaled Wayland session.
 SCALED_SCREEN = (2560, 1600)
-SCALING_FEATURES = "['scale-monitor-framebuffer', 'xwayland-native-scaling']"
+SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")
 
 
 class GnomeDesktop:
@@ -111,7 +111,10 @@ class GnomeDesktop:
             if self.scaled:
                 # Fractional scales and X clients drawn at the monitor's own
                 # resolution (mutter 47 and later; 43 scales them up itself).
-                self.gsettings("org.gnome.mutter", "experimental-features", SCALING_FEATURES)
+                known = subprocess.run(["gsettings", "range", "org.gnome.mutter", "experimental-features"],
+                                       env=self.env, capture_output=True, text=True, timeout=20).stdout
+                features = [f for f in SCALING_FEATURES if f"'{f}'" in known]
+                self.gsettings("org.gnome.mutter", "experimental-features", str(features))
             if self.mode == "x11":
                 self._start_x11_shell()
             else:

@@ -118,6 +118,29 @@ TEST_F(TrayItemTest, RegistersUnderItsOwnBusNameWithAWatcherThatReadsItFirst) {
     EXPECT_EQ(host.watcher().labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
 }
 
+TEST_F(TrayItemTest, TellsTheLabelAgainWithTheStandardSignalOnceTheWatcherHasTakenTheItemIn) {
+    // GNOME's AppIndicator extension can show a new item before it reads its
+    // label, and hears of a label only as a change.
+    auto item = makeItem();
+    item->button()->setTitle(QStringLiteral("12 days"));
+    ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+    test::SignalRecorder heard(hostBus, item->serviceName(), TrayItem::itemPath,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               {QStringLiteral("PropertiesChanged")});
+    itemProperties(*item); // the host's match rules are in place once this returns
+
+    TestWatcher host(*bus_);
+    ASSERT_TRUE(waitFor([&] { return !heard.messages().isEmpty(); }));
+    EXPECT_EQ(host.watcher().registeredItems(),
+              QStringList{item->serviceName() + TrayItem::itemPath});
+    const QVariantList arguments = heard.messages().first().arguments();
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments.at(0), itemInterface);
+    const auto changed = qdbus_cast<QVariantMap>(arguments.at(1));
+    EXPECT_EQ(changed.value(QStringLiteral("XAyatanaLabel")), QStringLiteral("12 days"));
+    EXPECT_EQ(changed.value(QStringLiteral("XAyatanaLabelGuide")), QStringLiteral("12 days"));
+}
+
 TEST_F(TrayItemTest, DescribesItselfAndNamesAMenuThatExists) {
     TestWatcher host(*bus_);
     auto item = makeItem();

@@ -26,7 +26,7 @@ void WatcherRegistration::ownerChanged(const QString&, const QString&, const QSt
     }
 }
 
-void WatcherRegistration::registerItem(bool confirming) {
+void WatcherRegistration::registerItem() {
     const quint64 request = ++request_;
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
@@ -34,16 +34,14 @@ void WatcherRegistration::registerItem(bool confirming) {
     call << itemService_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request, confirming](QDBusPendingCallWatcher* finished) {
+            [this, request](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                if (request != request_ || confirming)
+                if (request != request_)
                     return;
                 const QDBusPendingReply<> reply = *finished;
                 if (!reply.isError()) {
                     emit registered();
-                    // By now the watcher has the item's properties: this repeat
-                    // reaches it after it has taken them in.
-                    registerItem(true);
+                    askAfterRegistration(request);
                     return;
                 }
                 const QDBusError error = reply.error();
@@ -51,6 +49,20 @@ void WatcherRegistration::registerItem(bool confirming) {
                     error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
                     emit watcherMissing();
                 // Any other failure waits for the next watcher to take the name.
+            });
+}
+
+void WatcherRegistration::askAfterRegistration(quint64 request) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcherService << QStringLiteral("RegisteredStatusNotifierItems");
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, request](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (request == request_ && !finished->isError())
+                    emit settled();
             });
 }
 

@@ -9,10 +9,7 @@ namespace qm {
 
 // Keeps one item registered with org.kde.StatusNotifierWatcher: registers
 // when started and again whenever a watcher takes the name (a host starting
-// or restarting), and says when there is no watcher at all. Once a watcher
-// has accepted the item it is registered once more: GNOME's AppIndicator
-// extension can show an item before it has set up reading its label, and
-// reads it again only on a change or a repeated registration. Every call to the
+// or restarting), and says when there is no watcher at all. Every call to the
 // watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
 class WatcherRegistration final : public QObject {
@@ -27,13 +24,16 @@ public:
 signals:
     // The watcher accepted the item.
     void registered();
+    // The watcher answered a call made after it accepted the item: what its
+    // host does with a new item has had its turn.
+    void settled();
     // No watcher owns the name (at start, or the one there went away).
     void watcherMissing();
 
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
-    // `confirming`: the repeat after a first acceptance.
-    void registerItem(bool confirming = false);
+    void registerItem();
+    void askAfterRegistration(quint64 request);
 
     QDBusConnection bus_;
     QString itemService_;
