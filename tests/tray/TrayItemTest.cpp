@@ -302,7 +302,8 @@ TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksAc
                                 return true;
                             });
     button.setAction([&] { seen << QStringLiteral("action"); });
-    const QString service = QStringLiteral("org.kde.StatusNotifierItem-token-%1").arg(connectionCount);
+    const QString service =
+        QStringLiteral("org.kde.StatusNotifierItem-token-%1").arg(connectionCount);
     ASSERT_TRUE(appBus.registerObject(TrayItem::itemPath, &item,
                                       QDBusConnection::ExportScriptableContents |
                                           QDBusConnection::ExportScriptableProperties));
@@ -326,9 +327,9 @@ TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksAc
     send(QStringLiteral("ProvideXdgActivationToken"), {QString()});
     send(QStringLiteral("Activate"), {612, 14});
     ASSERT_TRUE(waitFor([&] { return actions() == 3; }));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("token gnome-shell/42-TIME1"),
-                                 QStringLiteral("action"), QStringLiteral("action"),
-                                 QStringLiteral("action")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("token gnome-shell/42-TIME1"), QStringLiteral("action"),
+                           QStringLiteral("action"), QStringLiteral("action")}));
     appBus.unregisterService(service);
     appBus.unregisterObject(TrayItem::itemPath);
 }

@@ -13,9 +13,9 @@ bool ActivationToken::use(const QString& token) {
         // Qt puts the id on its client leader window, where the window
         // manager looks for it when the next window maps.
         QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-        const auto function = native ? native->nativeResourceFunctionForIntegration(
-                                           QByteArrayLiteral("setstartupid"))
-                                     : nullptr;
+        const auto function =
+            native ? native->nativeResourceFunctionForIntegration(QByteArrayLiteral("setstartupid"))
+                   : nullptr;
         // Qt hands the function out untyped; its real type is void(const char*).
         using SetStartupId = void (*)(const char*);
         const auto setStartupId =

@@ -90,9 +90,9 @@ void TrayItem::announceLabel() {
     // GNOME's AppIndicator extension (59) can show a new item before it has
     // set up reading the label, and reads it again only when told it changed.
     // The standard signal reaches it past its own check for an unchanged value.
-    QDBusMessage changed = QDBusMessage::createSignal(
-        itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
+    QDBusMessage changed =
+        QDBusMessage::createSignal(itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     const QString label = button_.title();
     changed << QStringLiteral("org.kde.StatusNotifierItem")
             << QVariantMap{{QStringLiteral("XAyatanaLabel"), label},
