@@ -1,5 +1,7 @@
-"""GNOME Shell 43 with the AppIndicator extension as the tray host, headless,
-on X11 (Xvfb) or on Wayland (mutter's headless backend, programs on Xwayland).
+"""GNOME Shell (43 on Debian 12, 48 on Debian 13) with the AppIndicator
+extension as the tray host, headless, on X11 (Xvfb) or on Wayland (mutter's
+headless backend, programs on Xwayland, optionally on a monitor scaled as a
+HiDPI screen is, with mutter's native Xwayland scaling where it has it).
 
 GnomeDesktop starts its own system and session buses, settings, the shell and
 the program in a throwaway HOME, gives real pointer and key input (xdotool on
@@ -57,11 +59,19 @@ def _cmdline(pid):
         return []
 
 
+# The physical size of the virtual monitor of a scaled Wayland session.
+SCALED_SCREEN = (2560, 1600)
+SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")
+
+
 class GnomeDesktop:
-    def __init__(self, mode="x11", tz=TZ, artifacts=None):
+    def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False):
         if mode not in ("x11", "wayland"):
             raise ValueError(f"unknown mode {mode!r}")
+        if scaled and mode != "wayland":
+            raise ValueError("a scaled monitor needs the Wayland session")
         self.mode = mode
+        self.scaled = scaled
         self.tz = tz
         self.artifacts = Path(artifacts or os.environ.get("QUILLMARK_ARTIFACTS", "artifacts"))
         self.procs = []
@@ -98,6 +108,13 @@ class GnomeDesktop:
             self._start_buses()
             for schema, key, value in SETTINGS:
                 self.gsettings(schema, key, value)
+            if self.scaled:
+                # Fractional scales and X clients drawn at the monitor's own
+                # resolution (mutter 47 and later; 43 scales them up itself).
+                known = subprocess.run(["gsettings", "range", "org.gnome.mutter", "experimental-features"],
+                                       env=self.env, capture_output=True, text=True, timeout=20).stdout
+                features = [f for f in SCALING_FEATURES if f"'{f}'" in known]
+                self.gsettings("org.gnome.mutter", "experimental-features", str(features))
             if self.mode == "x11":
                 self._start_x11_shell()
             else:
@@ -211,15 +228,18 @@ class GnomeDesktop:
 
     def _start_wayland_shell(self):
         self.env["WAYLAND_DISPLAY"] = f"quillmark-{os.getpid()}"
+        size = SCALED_SCREEN if self.scaled else SCREEN
         self.shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--sm-disable",
-                                  f"--virtual-monitor={SCREEN[0]}x{SCREEN[1]}",
+                                  f"--virtual-monitor={size[0]}x{size[1]}",
                                   f"--wayland-display={self.env['WAYLAND_DISPLAY']}"],
                                  stderr=self._log("gnome-shell"))
 
     def _log(self, name):
         self.artifacts.mkdir(parents=True, exist_ok=True)
-        self._shell_log = self.artifacts / f"gnome-{self.mode}-{name}.log"
-        return open(self._shell_log, "w")
+        path = self.artifacts / f"gnome-{self.mode}-{name}.log"
+        if name == "gnome-shell":
+            self._shell_log = path
+        return open(path, "w")
 
     def _xwayland(self):
         """(display, authority file) of the shell's Xwayland, or None. Mutter
@@ -256,6 +276,10 @@ class GnomeDesktop:
                 ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=20).returncode == 0,
                 timeout=STARTUP_TIMEOUT, interval=0.2)
             self._input = RemoteInput(self.bus)
+            # What a session's settings daemon tells X clients (Xft.dpi, which
+            # follows the monitor's scale where Xwayland scales natively).
+            self._xsettings = self._spawn(["/usr/libexec/gsd-xsettings"], stderr=self._log("gsd-xsettings"))
+            wait_for("gsd-xsettings to set Xft.dpi", self.xft_dpi, timeout=STARTUP_TIMEOUT, interval=0.2)
         wait_for("the extension's StatusNotifierWatcher", lambda: self.has_owner(WATCHER),
                  timeout=STARTUP_TIMEOUT, interval=0.2)
         # The shell starts in the overview; a user leaves it with Escape.
@@ -297,6 +321,38 @@ class GnomeDesktop:
 
     def overview_active(self):
         return bool(self.get_property("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "OverviewActive"))
+
+    def logical_monitor(self):
+        """(x, y, width, height, scale) of the primary monitor in the shell's
+        logical coordinates, from mutter's DisplayConfig."""
+        _, monitors, logical, props = self.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                                "org.gnome.Mutter.DisplayConfig", "GetCurrentState", None)
+        x, y, scale, _, _, specs, _ = next(entry for entry in logical if entry[4])
+        monitor = next(m for m in monitors if m[0] == specs[0])
+        mode = next(m for m in monitor[1] if m[6].get("is-current"))
+        width, height = mode[1], mode[2]
+        if props.get("layout-mode", 1) == 1:  # logical layout: sizes divided by the scale
+            width, height = round(width / scale), round(height / scale)
+        return x, y, width, height, scale
+
+    def set_scale(self, wanted):
+        """Scales the monitor by the supported scale nearest to `wanted`; returns it."""
+        serial, monitors, _, _ = self.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                           "org.gnome.Mutter.DisplayConfig", "GetCurrentState", None)
+        monitor = monitors[0]
+        mode = next(m for m in monitor[1] if m[6].get("is-current"))
+        scale = min(mode[5], key=lambda s: abs(s - wanted))
+        config = GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})",
+                              (serial, 1, [(0, 0, scale, 0, True, [(monitor[0][0], mode[0], {})])], {}))
+        self.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                  "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig", config)
+        wait_for(f"the monitor at scale {scale}", lambda: abs(self.logical_monitor()[4] - scale) < 0.01, timeout=10)
+        return scale
+
+    def xft_dpi(self):
+        """Xft.dpi in the X resources of the display, or None."""
+        found = re.search(r"^Xft\.dpi:\s*([\d.]+)", self.x("xrdb", "-query"), re.M)
+        return float(found.group(1)) if found else None
 
     def registered_items(self):
         return self.get_property(WATCHER, "/StatusNotifierWatcher", WATCHER, "RegisteredStatusNotifierItems") or []
@@ -391,6 +447,11 @@ class GnomeDesktop:
                 found.append((values["Absolute upper-left X"], values["Absolute upper-left Y"],
                               values["Width"], values["Height"]))
         return found
+
+    def active_pid(self):
+        """The process id of the X11 window that has the focus, or None."""
+        out = self.x("xdotool", "getactivewindow", "getwindowpid").strip()
+        return int(out) if out.isdigit() else None
 
     # -- input --------------------------------------------------------------
 

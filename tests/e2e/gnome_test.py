@@ -1,6 +1,7 @@
-"""The real program in GNOME Shell 43's top bar (AppIndicator extension), with
-real clicks and screenshots, on X11 and on headless Wayland (the program on
-Xwayland). One shell per class; each test starts and ends the program.
+"""The real program in GNOME Shell's top bar (AppIndicator extension; GNOME 43
+on Debian 12, 48 on Debian 13), with real clicks and screenshots, on X11 and on
+headless Wayland (the program on Xwayland), there also on a scaled monitor. One
+shell per class; each test starts and ends the program.
 """
 
 import math
@@ -175,6 +176,9 @@ class GnomeTray:
         wait_for("the item's icon", lambda: desktop.item_property(item, "IconName")
                  or desktop.item_property(item, "IconPixmap"), timeout=5)
         other = desktop.item_property(item, "IconPixmap")
+        # The label is in the bar at every start, not only at the first.
+        box = self.item_box()
+        self.assertGreaterEqual(box[2] - box[0], 30, f"after a restart the item draws only {box} in the bar")
         self.assertTrue(name or pixmaps, "the item has neither IconName nor IconPixmap")
         self.assertTrue(
             name or pixmaps == other,
@@ -237,6 +241,11 @@ class GnomeTray:
         panel = self.wait_panel(app)
         desktop.screenshot("panel-from-double-click")
         self.assertNextToItem(panel, box)
+        if desktop.mode == "wayland" and "ProvideXdgActivationToken" in self.calls_since(mark):
+            # The host handed over the click's activation token: the panel, a window the
+            # compositor manages on Xwayland, takes the focus with it. (On X11 the panel is a
+            # popup that grabs the keyboard instead.)
+            wait_for("the panel to have the focus", lambda: desktop.active_pid() == app.pid, timeout=5)
 
         desktop.click(x, y, count=2)
         self.wait_panel(app, shown=False)
@@ -280,6 +289,75 @@ class GnomeTray:
         self.assertTrue(centred or by_item,
                         f"the first-run panel at {panel} is neither centred on the {SCREEN} screen"
                         f" nor under the item at {box}")
+
+
+class GnomeWaylandScaled(unittest.TestCase):
+    """Wayland on a monitor scaled as HiDPI screens are, by a whole and by a
+    fractional factor. Where mutter lets Xwayland draw at the monitor's own
+    resolution (48), X pixels are smaller than the shell's: the panel must still
+    open under the item and at its full size."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = GnomeDesktop("wayland", scaled=True)
+        cls.desktop.__enter__()
+        cls.addClassCleanup(cls.desktop.close)
+
+    def test_the_panel_opens_under_the_item_at_full_size(self):
+        desktop = self.desktop
+        for wanted in (2.0, 1.5):
+            with self.subTest(scale=wanted):
+                scale = desktop.set_scale(wanted)
+                _, _, width, _, _ = desktop.logical_monitor()
+                # X pixels to one of the shell's: 1 where mutter scales X clients up itself.
+                per_point = int(desktop.x("xdotool", "getdisplaygeometry").split()[0]) / width
+                # A session's settings daemon hands the scale on to X clients as Xft.dpi.
+                wait_for("Xft.dpi to follow the scale",
+                         lambda: abs((desktop.xft_dpi() or 0) - 96 * per_point) < 1, timeout=20)
+                name = f"scaled-{scale:.2f}"
+
+                def bar_shot():
+                    shot = Image(desktop.screenshot(name))
+                    return shot, shot.width / width  # screenshot pixels to one of the shell's
+                # The bar without the item, once the shell has drawn it the same twice
+                # (after the new scale, and with no item from before fading out).
+                shots = []
+
+                def steady():
+                    shots.append(bar_shot()[0])
+                    return (len(shots) > 1 and shots[-1].changed(
+                        shots[-2], (shots[-1].width * 6 // 10, 0, shots[-1].width, shots[-1].height // 10))[0] is None
+                        and shots[-1])
+                empty = wait_for("the empty bar to stay the same", steady, timeout=30, interval=0.5)
+                shot_per_point = empty.width / width
+                bar = empty.bar_height() / shot_per_point
+
+                desktop.write_start_date(noon_days_ago(12))
+                app = desktop.start_app(APP)
+                self.addCleanup(lambda app=app: app in desktop.procs and desktop.stop_app(app))
+                desktop.wait_for_item(app)
+                last = [None]
+
+                def item_settled():
+                    shot, _ = bar_shot()
+                    box = shot.changed(empty, (shot.width * 6 // 10, 0, shot.width, round(bar * shot_per_point)))[0]
+                    settled = box is not None and box == last[0]
+                    last[0] = box
+                    return settled and box
+                box = [v / shot_per_point for v in wait_for("the item in the bar", item_settled, timeout=40,
+                                                            interval=0.3)]
+                item_x = (box[0] + box[2]) / 2
+                desktop.click(round(item_x), round(bar / 2), count=2)
+                panel = wait_for("the panel to open", lambda: desktop.windows_of(app), timeout=10, interval=0.1)[0]
+                desktop.screenshot(f"{name}-panel")
+                x, y, w, h = (v / per_point for v in panel)
+                self.assertAlmostEqual(w, PANEL_WIDTH, delta=2,
+                                       msg=f"the panel is {w:.0f} of the shell's pixels wide at scale {scale}")
+                self.assertLessEqual(abs(x + w / 2 - item_x), 300,
+                                     f"panel at {panel} (X pixels), item at x={item_x:.0f}: not under the item")
+                self.assertTrue(bar - 2 <= y <= bar + 40, f"panel at {panel}: its top is not just below the bar")
+                desktop.stop_app(app)
+                wait_for("the item to leave the bar", lambda: desktop.item_of(app.pid) is None, timeout=10)
 
 
 class GnomeX11(GnomeTray, unittest.TestCase):

@@ -34,7 +34,10 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
     const QString label = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
     const QString entry = busName + path;
     {
+        // A repeated registration is no second item.
         QMutexLocker lock(&mutex_);
+        if (items_.contains(entry))
+            return;
         items_.append(entry);
         labels_.append(label);
     }

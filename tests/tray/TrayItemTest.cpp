@@ -6,6 +6,7 @@
 #include "TestWatcher.h"
 #include "platform/tray/EmbeddedTrayIcon.h"
 #include "platform/tray/SniTypes.h"
+#include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TitleImage.h"
 #include "platform/tray/TrayButton.h"
 #include "platform/tray/TrayIcon.h"
@@ -115,6 +116,29 @@ TEST_F(TrayItemTest, RegistersUnderItsOwnBusNameWithAWatcherThatReadsItFirst) {
               QStringList{item->serviceName() + TrayItem::itemPath});
     // The host read the title while the registration was still open.
     EXPECT_EQ(host.watcher().labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
+}
+
+TEST_F(TrayItemTest, TellsTheLabelAgainWithTheStandardSignalOnceTheWatcherHasTakenTheItemIn) {
+    // GNOME's AppIndicator extension can show a new item before it reads its
+    // label, and hears of a label only as a change.
+    auto item = makeItem();
+    item->button()->setTitle(QStringLiteral("12 days"));
+    ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+    test::SignalRecorder heard(hostBus, item->serviceName(), TrayItem::itemPath,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               {QStringLiteral("PropertiesChanged")});
+    itemProperties(*item); // the host's match rules are in place once this returns
+
+    TestWatcher host(*bus_);
+    ASSERT_TRUE(waitFor([&] { return !heard.messages().isEmpty(); }));
+    EXPECT_EQ(host.watcher().registeredItems(),
+              QStringList{item->serviceName() + TrayItem::itemPath});
+    const QVariantList arguments = heard.messages().first().arguments();
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments.at(0), itemInterface);
+    const auto changed = qdbus_cast<QVariantMap>(arguments.at(1));
+    EXPECT_EQ(changed.value(QStringLiteral("XAyatanaLabel")), QStringLiteral("12 days"));
+    EXPECT_EQ(changed.value(QStringLiteral("XAyatanaLabelGuide")), QStringLiteral("12 days"));
 }
 
 TEST_F(TrayItemTest, DescribesItselfAndNamesAMenuThatExists) {
@@ -268,6 +292,47 @@ TEST_P(TrayItemClickTest, RunsTheActionOnceAtThePointTheHostReported) {
 INSTANTIATE_TEST_SUITE_P(HostsDiffer, TrayItemClickTest,
                          ::testing::Values("Activate", "SecondaryActivate", "ContextMenu"),
                          [](const auto& testCase) { return std::string(testCase.param); });
+
+TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksActionRuns) {
+    TrayButton button;
+    QStringList seen;
+    StatusNotifierItem item(button, QDBusObjectPath(TrayItem::menuPath), nullptr,
+                            [&](const QString& token) {
+                                seen << QStringLiteral("token ") + token;
+                                return true;
+                            });
+    button.setAction([&] { seen << QStringLiteral("action"); });
+    const QString service =
+        QStringLiteral("org.kde.StatusNotifierItem-token-%1").arg(connectionCount);
+    ASSERT_TRUE(appBus.registerObject(TrayItem::itemPath, &item,
+                                      QDBusConnection::ExportScriptableContents |
+                                          QDBusConnection::ExportScriptableProperties));
+    ASSERT_TRUE(appBus.registerService(service));
+    const auto send = [&](const QString& method, const QVariantList& args) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(service, TrayItem::itemPath, itemInterface, method);
+        message.setArguments(args);
+        const QDBusMessage reply = test::callAndWait(hostBus, message);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << ": " << reply.errorMessage().toStdString();
+    };
+    const auto actions = [&] { return seen.count(QStringLiteral("action")); };
+
+    // A double click in GNOME's bar: the token, then Activate.
+    send(QStringLiteral("ProvideXdgActivationToken"), {QStringLiteral("gnome-shell/42-TIME1")});
+    send(QStringLiteral("Activate"), {612, 14});
+    ASSERT_TRUE(waitFor([&] { return actions() == 1; }));
+    // A host that sends no token, and an empty one: nothing stale or empty is handed on.
+    send(QStringLiteral("Activate"), {612, 14});
+    send(QStringLiteral("ProvideXdgActivationToken"), {QString()});
+    send(QStringLiteral("Activate"), {612, 14});
+    ASSERT_TRUE(waitFor([&] { return actions() == 3; }));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("token gnome-shell/42-TIME1"), QStringLiteral("action"),
+                           QStringLiteral("action"), QStringLiteral("action")}));
+    appBus.unregisterService(service);
+    appBus.unregisterObject(TrayItem::itemPath);
+}
 
 TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherGoesAwayAndComesBack) {
     auto first = std::make_unique<TestWatcher>(*bus_);

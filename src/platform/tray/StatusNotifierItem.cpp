@@ -1,5 +1,6 @@
 #include "platform/tray/StatusNotifierItem.h"
 
+#include "platform/tray/ActivationToken.h"
 #include "platform/tray/BarColors.h"
 #include "platform/tray/TitleImage.h"
 #include "platform/tray/TrayButton.h"
@@ -7,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace qm {
 
-StatusNotifierItem::StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent)
-    : QObject(parent), button_(button), menu_(std::move(menu)) {
+StatusNotifierItem::StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent,
+                                       TokenSink useToken)
+    : QObject(parent), button_(button), menu_(std::move(menu)),
+      useToken_(useToken ? std::move(useToken) : TokenSink(&ActivationToken::use)) {
     connect(&button_, &TrayButton::titleChanged, this, &StatusNotifierItem::titleChanged);
     connect(&button_, &TrayButton::badgeChanged, this, &StatusNotifierItem::updateIcon);
     connect(&theme_, &ThemeWatch::changed, this, &StatusNotifierItem::updateIcon);
@@ -58,6 +62,9 @@ void StatusNotifierItem::setHost(const TrayHost& host) {
 }
 
 void StatusNotifierItem::click(int x, int y) {
+    // Before the action shows a window, which may then take the focus.
+    if (!token_.isEmpty())
+        useToken_(std::exchange(token_, QString()));
     // Points relative to some widget of the host would place the panel wrongly.
     button_.click(host_.screenCoordinates ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
 }
@@ -75,6 +82,10 @@ void StatusNotifierItem::ContextMenu(int x, int y) {
 }
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
+    token_ = token;
+}
 
 void StatusNotifierItem::titleChanged() {
     const QString label = button_.title();

@@ -7,6 +7,7 @@
 
 #include <QDBusObjectPath>
 #include <QObject>
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -42,7 +43,12 @@ public:
     // Sizes of the square images offered in IconPixmap; hosts pick the closest.
     static constexpr int iconSizes[] = {22, 32, 48};
 
-    StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent = nullptr);
+    // Hands a host's activation token to the window system (ActivationToken::use
+    // unless given).
+    using TokenSink = std::function<bool(const QString&)>;
+
+    StatusNotifierItem(TrayButton& button, QDBusObjectPath menu, QObject* parent = nullptr,
+                       TokenSink useToken = {});
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("quillmark"); }
@@ -71,6 +77,9 @@ public slots:
     Q_SCRIPTABLE void SecondaryActivate(int x, int y);
     Q_SCRIPTABLE void ContextMenu(int x, int y);
     Q_SCRIPTABLE void Scroll(int delta, const QString& orientation);
+    // Sent by hosts just before the Activate of a click: the window the click
+    // opens may take the focus with it.
+    Q_SCRIPTABLE void ProvideXdgActivationToken(const QString& token);
 
 signals:
     Q_SCRIPTABLE void NewTitle();
@@ -87,6 +96,9 @@ private:
 
     TrayButton& button_;
     QDBusObjectPath menu_;
+    TokenSink useToken_;
+    // The token of the click whose Activate is still to come.
+    QString token_;
     TrayHost host_ = TrayHost::fromEnvironment();
     TrayIcon icon_;
     ThemeWatch theme_;

@@ -8,6 +8,7 @@
 #include "platform/tray/WatcherRegistration.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
 
 namespace qm {
 
@@ -26,6 +27,7 @@ TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* pare
     registration_ = std::make_unique<WatcherRegistration>(*bus_, service_);
     connect(registration_.get(), &WatcherRegistration::registered, this,
             &TrayItem::presentAsStatusNotifier);
+    connect(registration_.get(), &WatcherRegistration::settled, this, &TrayItem::announceLabel);
     connect(registration_.get(), &WatcherRegistration::watcherMissing, this,
             &TrayItem::presentEmbedded);
     registration_->start();
@@ -82,6 +84,21 @@ void TrayItem::presentAsStatusNotifier() {
     if (embedded_)
         embedded_->hide();
     setPresentation(Presentation::statusNotifier);
+}
+
+void TrayItem::announceLabel() {
+    // GNOME's AppIndicator extension (59) can show a new item before it has
+    // set up reading the label, and reads it again only when told it changed.
+    // The standard signal reaches it past its own check for an unchanged value.
+    QDBusMessage changed =
+        QDBusMessage::createSignal(itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    const QString label = button_.title();
+    changed << QStringLiteral("org.kde.StatusNotifierItem")
+            << QVariantMap{{QStringLiteral("XAyatanaLabel"), label},
+                           {QStringLiteral("XAyatanaLabelGuide"), label}}
+            << QStringList();
+    bus_->send(changed);
 }
 
 void TrayItem::presentEmbedded() {

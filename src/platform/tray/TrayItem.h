@@ -46,6 +46,8 @@ signals:
 private:
     bool exportOnBus();
     void presentAsStatusNotifier();
+    // Tells the host the label once more, once it has taken the item in.
+    void announceLabel();
     void presentEmbedded();
     void setPresentation(Presentation presentation);
 

@@ -41,6 +41,7 @@ void WatcherRegistration::registerItem() {
                 const QDBusPendingReply<> reply = *finished;
                 if (!reply.isError()) {
                     emit registered();
+                    askAfterRegistration(request);
                     return;
                 }
                 const QDBusError error = reply.error();
@@ -48,6 +49,20 @@ void WatcherRegistration::registerItem() {
                     error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
                     emit watcherMissing();
                 // Any other failure waits for the next watcher to take the name.
+            });
+}
+
+void WatcherRegistration::askAfterRegistration(quint64 request) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcherService << QStringLiteral("RegisteredStatusNotifierItems");
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, request](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (request == request_ && !finished->isError())
+                    emit settled();
             });
 }
 

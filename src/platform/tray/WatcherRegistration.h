@@ -24,12 +24,16 @@ public:
 signals:
     // The watcher accepted the item.
     void registered();
+    // The watcher answered a call made after it accepted the item: what its
+    // host does with a new item has had its turn.
+    void settled();
     // No watcher owns the name (at start, or the one there went away).
     void watcherMissing();
 
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
     void registerItem();
+    void askAfterRegistration(quint64 request);
 
     QDBusConnection bus_;
     QString itemService_;
