@@ -1,6 +1,7 @@
 // The desktop's light or dark preference, read from a settings portal on a
 // private bus that speaks org.freedesktop.portal.Settings, and the colours the
 // program's windows take from it.
+#include "Contrast.h"
 #include "PrivateBus.h"
 #include "platform/events/ColorSchemeSource.h"
 #include "platform/tray/SchemePalette.h"
@@ -12,10 +13,10 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace qm;
+using qm::test::contrast;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,7 +49,8 @@ public slots:
 private:
     QDBusVariant value(const QString& group, const QString& key) {
         if (group != u"org.freedesktop.appearance"_s || key != u"color-scheme"_s) {
-            sendErrorReply(u"org.freedesktop.portal.Error.NotFound"_s, u"Requested setting not found"_s);
+            sendErrorReply(u"org.freedesktop.portal.Error.NotFound"_s,
+                           u"Requested setting not found"_s);
             return {};
         }
         return QDBusVariant(colorScheme);
@@ -75,7 +77,8 @@ protected:
     }
 
     void announce(const QString& group, const QString& key, const QVariant& value) {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, u"SettingChanged"_s);
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, settingsInterface, u"SettingChanged"_s);
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         ASSERT_TRUE(portalBus.send(signal));
     }
@@ -149,19 +152,6 @@ TEST_F(ColorSchemeTest, ADarkPaletteFromTheDesktopItselfIsLeftAlone) {
     source.start();
     ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
     EXPECT_EQ(window(), QColor(0x20, 0x23, 0x26));
-}
-
-double luminance(const QColor& color) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(SchemePaletteTest, TextOnTheDarkPaletteReadsIncludingSecondaryLines) {

@@ -112,7 +112,8 @@ Date Calendar::startOfDay(const CivilDate& day) const {
     // Midnight does not exist (the clocks jumped over it): the day begins at the
     // transition that skipped it.
     const std::int64_t skipped = localMidnight - before;
-    const auto next = zone_.nextTransition(QDateTime::fromSecsSinceEpoch(skipped - 1, QTimeZone::utc()));
+    const auto next =
+        zone_.nextTransition(QDateTime::fromSecsSinceEpoch(skipped - 1, QTimeZone::utc()));
     if (next.atUtc.isValid())
         return Date(static_cast<double>(next.atUtc.toSecsSinceEpoch()));
     return Date(static_cast<double>(skipped));

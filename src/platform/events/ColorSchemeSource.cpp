@@ -14,10 +14,9 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 } // namespace
 
 ColorSchemeSource::ColorSchemeSource(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent),
-      portal_(new OrgFreedesktopPortalSettingsInterface(
-          QStringLiteral("org.freedesktop.portal.Desktop"),
-          QStringLiteral("/org/freedesktop/portal/desktop"), bus, this)) {
+    : QObject(parent), portal_(new OrgFreedesktopPortalSettingsInterface(
+                           QStringLiteral("org.freedesktop.portal.Desktop"),
+                           QStringLiteral("/org/freedesktop/portal/desktop"), bus, this)) {
     connect(portal_, &OrgFreedesktopPortalSettingsInterface::SettingChanged, this,
             &ColorSchemeSource::settingChanged);
 }
