@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -52,7 +53,7 @@ KWinBars::~KWinBars() {
 
 void KWinBars::refresh() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!plugin_.isEmpty() || !bus.isConnected())
+    if (!plugin_.isEmpty() || noKWin_ || !bus.isConnected())
         return;
     if (!registered_)
         registered_ = bus.registerObject(QLatin1String(objectPath), this,
@@ -73,30 +74,36 @@ void KWinBars::refresh() {
                   .arg(QCoreApplication::applicationPid())
                   .arg(++asked_);
 
-    QDBusMessage load = scriptingCall(QLatin1String(scriptingPath),
-                                      QLatin1String(scriptingInterface), QStringLiteral("loadScript"));
+    QDBusMessage load =
+        scriptingCall(QLatin1String(scriptingPath), QLatin1String(scriptingInterface),
+                      QStringLiteral("loadScript"));
     load << script_->fileName() << plugin_;
     const QString plugin = plugin_;
     auto* loading = new QDBusPendingCallWatcher(bus.asyncCall(load), this);
-    connect(loading, &QDBusPendingCallWatcher::finished, this, [this, plugin](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<int> id = *call;
-        if (plugin != plugin_)
-            return;
-        if (id.isError() || id.value() < 0) {
-            finish();
-            return;
-        }
-        const QDBusMessage run = scriptingCall(QStringLiteral("/Scripting/Script%1").arg(id.value()),
-                                               QStringLiteral("org.kde.kwin.Script"),
-                                               QStringLiteral("run"));
-        auto* running = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(run), this);
-        connect(running, &QDBusPendingCallWatcher::finished, this, [this, plugin](QDBusPendingCallWatcher* ran) {
-            ran->deleteLater();
-            if (ran->isError() && plugin == plugin_)
-                finish();
-        });
-    });
+    connect(loading, &QDBusPendingCallWatcher::finished, this,
+            [this, plugin](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<int> id = *call;
+                if (plugin != plugin_)
+                    return;
+                if (id.isError() || id.value() < 0) {
+                    // Another desktop: no need to ask again.
+                    noKWin_ = id.isError() && id.error().type() == QDBusError::ServiceUnknown;
+                    finish();
+                    return;
+                }
+                const QDBusMessage run =
+                    scriptingCall(QStringLiteral("/Scripting/Script%1").arg(id.value()),
+                                  QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
+                auto* running =
+                    new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(run), this);
+                connect(running, &QDBusPendingCallWatcher::finished, this,
+                        [this, plugin](QDBusPendingCallWatcher* ran) {
+                            ran->deleteLater();
+                            if (ran->isError() && plugin == plugin_)
+                                finish();
+                        });
+            });
     QTimer::singleShot(answerTimeoutMs, this, [this, plugin] {
         if (plugin == plugin_)
             finish();
@@ -106,9 +113,14 @@ void KWinBars::refresh() {
 void KWinBars::finish() {
     if (plugin_.isEmpty())
         return;
-    QDBusMessage unload = scriptingCall(QLatin1String(scriptingPath),
-                                        QLatin1String(scriptingInterface),
-                                        QStringLiteral("unloadScript"));
+    if (noKWin_) {
+        plugin_.clear();
+        script_.reset();
+        return;
+    }
+    QDBusMessage unload =
+        scriptingCall(QLatin1String(scriptingPath), QLatin1String(scriptingInterface),
+                      QStringLiteral("unloadScript"));
     unload << plugin_;
     QDBusConnection::sessionBus().asyncCall(unload);
     plugin_.clear();

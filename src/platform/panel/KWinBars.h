@@ -49,6 +49,7 @@ private:
     std::unique_ptr<QTemporaryFile> script_;
     QString plugin_; // the script KWin holds for the question under way
     int asked_ = 0;
+    bool noKWin_ = false; // the desktop has no KWin on the bus
     bool registered_ = false;
 };
 
