@@ -164,7 +164,7 @@ std::optional<QList<QRect>> KWinBars::parse(const QString& report, QSize desktop
     const double sx = desktop.width() / width;
     const double sy = desktop.height() / height;
     QList<QRect> bars;
-    for (const QJsonValue& dock : docks.toArray()) {
+    for (const QJsonValue dock : docks.toArray()) {
         const QJsonArray g = dock.toArray();
         if (g.size() != 4 || !g[0].isDouble() || !g[1].isDouble() || !g[2].isDouble() ||
             !g[3].isDouble() || g[2].toDouble() <= 0 || g[3].toDouble() <= 0)
