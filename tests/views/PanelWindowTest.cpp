@@ -1,5 +1,6 @@
 #include "platform/panel/PanelWindow.h"
 
+#include "platform/panel/KWinBars.h"
 #include "platform/panel/PanelSize.h"
 
 #include <QApplication>
@@ -116,6 +117,68 @@ TEST(PanelWindow, OpensClearOfTheWholeBarThatWasClicked) {
             EXPECT_FALSE(placed.intersects(*c.bar)) << c.what;
         }
     }
+}
+
+TEST(PanelWindow, OnPlasma6WaylandOpensClearOfTheFloatingBarKWinReports) {
+    // Measured there: the item's click at 1122,772; KWin's dock window 0,744
+    // 1280x56 with the bar's body at y 752..791; Xwayland knows no work area.
+    const QSize size(280, 506);
+    const QPoint item(1122, 772);
+    const QRect bar(0, 744, 1280, 56);
+    const QRect body(0, 752, 1280, 40);
+    for (const QRect& available : {QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 760)}) {
+        const QRect placed = PanelWindow::placement(size, item, available, bar);
+        EXPECT_EQ(placed, QRect(982, 234, 280, 506)) << available.height();
+        EXPECT_FALSE(placed.intersects(body)) << available.height();
+    }
+}
+
+TEST(KWinBars, ReadsTheDockWindowsKWinReports) {
+    const struct {
+        const char* what;
+        const char* report;
+        QSize desktop;
+        std::optional<QList<QRect>> bars;
+    } cases[] = {
+        {"a floating bottom bar",
+         R"({"desktop":[1280,800],"docks":[[0,744,1280,56]]})",
+         {1280, 800},
+         QList<QRect>{{0, 744, 1280, 56}}},
+        {"two bars, in KWin's stacking order",
+         R"({"desktop":[1280,800],"docks":[[0,0,1280,30],[0,744,1280,56]]})",
+         {1280, 800},
+         QList<QRect>{{0, 0, 1280, 30}, {0, 744, 1280, 56}}},
+        {"Xwayland clients that scale themselves: twice KWin's pixels",
+         R"({"desktop":[1280,800],"docks":[[0,744,1280,56]]})",
+         {2560, 1600},
+         QList<QRect>{{0, 1488, 2560, 112}}},
+        {"fractional KWin geometry covers whole pixels",
+         R"({"desktop":[1280,800],"docks":[[0,744.5,1280,55.5]]})",
+         {1280, 800},
+         QList<QRect>{{0, 744, 1280, 56}}},
+        {"no bars", R"({"desktop":[1280,800],"docks":[]})", {1280, 800}, QList<QRect>{}},
+        {"not JSON", "callDBus failed", {1280, 800}, std::nullopt},
+        {"no desktop size", R"({"docks":[[0,744,1280,56]]})", {1280, 800}, std::nullopt},
+        {"an empty desktop", R"({"desktop":[0,0],"docks":[]})", {1280, 800}, std::nullopt},
+        {"a dock of three numbers",
+         R"({"desktop":[1280,800],"docks":[[0,744,1280]]})",
+         {1280, 800},
+         std::nullopt},
+        {"a dock in words",
+         R"({"desktop":[1280,800],"docks":[["0","744","1280","56"]]})",
+         {1280, 800},
+         std::nullopt},
+        {"a dock of no size",
+         R"({"desktop":[1280,800],"docks":[[0,744,0,56]]})",
+         {1280, 800},
+         std::nullopt},
+        {"no screen on our side",
+         R"({"desktop":[1280,800],"docks":[[0,744,1280,56]]})",
+         {},
+         std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KWinBars::parse(QString::fromUtf8(c.report), c.desktop), c.bars) << c.what;
 }
 
 TEST(PanelWindow, FromTheMenuItOpensAtTheBarNearerThePointer) {

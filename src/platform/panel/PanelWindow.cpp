@@ -1,6 +1,7 @@
 #include "platform/panel/PanelWindow.h"
 
 #include "platform/panel/BarWindows.h"
+#include "platform/panel/KWinBars.h"
 #include "platform/panel/PanelSize.h"
 
 #include <QCursor>
@@ -50,6 +51,12 @@ PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(ki
     layout->setContentsMargins(0, 0, 0, 0);
     // The size comes from setContentSize alone.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (kind_ == Kind::anchored && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The bars of a Wayland desktop are no X windows: ask KWin, before the first click.
+        kwinBars_ = new KWinBars(this);
+        connect(kwinBars_, &KWinBars::changed, this, &PanelWindow::followBar);
+        kwinBars_->refresh();
+    }
 }
 
 PanelWindow::Kind PanelWindow::kindForPlatform(const QString& platformName, bool waylandSession) {
@@ -84,7 +91,9 @@ void PanelWindow::setContentSize(QSize size) {
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     anchor_ = anchor;
     closedFromOutside_.invalidate();
-    bar_ = anchor_ && kind_ != Kind::floating ? BarWindows::at(*anchor_) : std::nullopt;
+    bar_ = barAt(anchor_);
+    if (kwinBars_)
+        kwinBars_->refresh(); // a bar may have moved since the last question
     if (kind_ != Kind::floating)
         setGeometry(placement(size(), anchor_, availableGeometry(), bar_));
     show();
@@ -94,6 +103,23 @@ void PanelWindow::showAt(std::optional<QPoint> anchor) {
         grabTries_ = 0;
         grabInput();
     }
+}
+
+std::optional<QRect> PanelWindow::barAt(std::optional<QPoint> anchor) const {
+    if (!anchor || kind_ == Kind::floating)
+        return std::nullopt;
+    if (auto bar = BarWindows::at(*anchor))
+        return bar;
+    return kwinBars_ ? kwinBars_->at(*anchor) : std::nullopt;
+}
+
+void PanelWindow::followBar() {
+    const std::optional<QRect> bar = barAt(anchor_);
+    if (bar == bar_)
+        return;
+    bar_ = bar;
+    if (isVisible())
+        setGeometry(placement(size(), anchor_, availableGeometry(), bar_));
 }
 
 void PanelWindow::grabInput() {

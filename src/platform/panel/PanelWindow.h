@@ -6,6 +6,8 @@
 
 namespace qm {
 
+class KWinBars;
+
 // The panel under the tray item, in the form the display lets it take:
 // - popup (X11): a borderless popup opened at the item; a click outside closes
 //   it, and a click on the item while it is open lands in the popup's grab.
@@ -74,12 +76,17 @@ protected:
 
 private:
     QRect availableGeometry() const;
+    // The bar that holds the click: an X11 dock window, or one of KWin's on Wayland.
+    std::optional<QRect> barAt(std::optional<QPoint> anchor) const;
+    // A bar learnt after the panel opened moves it clear.
+    void followBar();
     void grabInput();
 
     Kind kind_;
     QWidget* content_ = nullptr;
     std::optional<QPoint> anchor_;
     std::optional<QRect> bar_;
+    KWinBars* kwinBars_ = nullptr;
     QElapsedTimer closedFromOutside_;
     bool closing_ = false;
     bool fitting_ = false;
