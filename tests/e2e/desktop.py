@@ -231,8 +231,12 @@ class Desktop:
     def gdbus(self, *args, timeout=5):
         # C.UTF-8 is always there; gdbus prints non-ASCII text as "?" in a locale that is not.
         env = dict(self.env, LC_ALL="C.UTF-8")
-        result = subprocess.run(["gdbus", "call", "--session", *args], env=env,
-                                capture_output=True, text=True, timeout=timeout)
+        try:
+            result = subprocess.run(["gdbus", "call", "--session", *args], env=env,
+                                    capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            # A desktop busy starting up answers late: no answer yet, ask again.
+            return None
         return result.stdout if result.returncode == 0 else None
 
     def has_owner(self, name):

@@ -168,8 +168,11 @@ class Sway(Desktop):
 
     def gdbus(self, *args, timeout=5):
         env = dict(self.env, LC_ALL="C.UTF-8")
-        result = subprocess.run(self._as_user(["gdbus", "call", "--session", *args]), env=env,
-                                capture_output=True, text=True, timeout=timeout)
+        try:
+            result = subprocess.run(self._as_user(["gdbus", "call", "--session", *args]), env=env,
+                                    capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
         return result.stdout if result.returncode == 0 else None
 
     # -- windows --------------------------------------------------------------

@@ -74,12 +74,42 @@ void KWinBars::refresh() {
                   .arg(QCoreApplication::applicationPid())
                   .arg(++asked_);
 
+    // KWin's own connection first: the report must come from it.
+    const QString plugin = plugin_;
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    owner << QLatin1String(kwinService);
+    auto* asking = new QDBusPendingCallWatcher(bus.asyncCall(owner), this);
+    connect(asking, &QDBusPendingCallWatcher::finished, this,
+            [this, plugin](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<QString> name = *call;
+                if (plugin != plugin_)
+                    return;
+                if (name.isError()) {
+                    // Another desktop: no need to ask again.
+                    noKWin_ = true;
+                    finish();
+                    return;
+                }
+                kwin_ = name.value();
+                load();
+            });
+    QTimer::singleShot(answerTimeoutMs, this, [this, plugin] {
+        if (plugin == plugin_)
+            finish();
+    });
+}
+
+void KWinBars::load() {
     QDBusMessage load =
         scriptingCall(QLatin1String(scriptingPath), QLatin1String(scriptingInterface),
                       QStringLiteral("loadScript"));
     load << script_->fileName() << plugin_;
     const QString plugin = plugin_;
-    auto* loading = new QDBusPendingCallWatcher(bus.asyncCall(load), this);
+    auto* loading =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(load), this);
     connect(loading, &QDBusPendingCallWatcher::finished, this,
             [this, plugin](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
@@ -87,8 +117,6 @@ void KWinBars::refresh() {
                 if (plugin != plugin_)
                     return;
                 if (id.isError() || id.value() < 0) {
-                    // Another desktop: no need to ask again.
-                    noKWin_ = id.isError() && id.error().type() == QDBusError::ServiceUnknown;
                     finish();
                     return;
                 }
@@ -104,10 +132,6 @@ void KWinBars::refresh() {
                                 finish();
                         });
             });
-    QTimer::singleShot(answerTimeoutMs, this, [this, plugin] {
-        if (plugin == plugin_)
-            finish();
-    });
 }
 
 void KWinBars::finish() {
@@ -128,8 +152,8 @@ void KWinBars::finish() {
 }
 
 void KWinBars::report(const QString& json) {
-    // Only the script this object loaded answers.
-    if (plugin_.isEmpty())
+    // Only the script this object loaded answers, through KWin's connection.
+    if (plugin_.isEmpty() || !calledFromDBus() || kwin_.isEmpty() || message().service() != kwin_)
         return;
     finish();
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -17,8 +18,8 @@ namespace qm {
 // Xwayland there and the bars are no X windows, so KWin runs a short script
 // that lists its dock windows and reports them back over D-Bus. Every bus
 // call is asynchronous; until an answer comes, and when none does, no bar is
-// known.
-class KWinBars final : public QObject {
+// known. Only the connection that loaded the script is heard.
+class KWinBars final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.quillmark.KWinBars")
 public:
@@ -43,11 +44,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void load();
     void finish();
 
     QList<QRect> bars_;
     std::unique_ptr<QTemporaryFile> script_;
     QString plugin_; // the script KWin holds for the question under way
+    QString kwin_;   // KWin's own name on the bus, the only one whose report counts
     int asked_ = 0;
     bool noKWin_ = false; // the desktop has no KWin on the bus
     bool registered_ = false;
