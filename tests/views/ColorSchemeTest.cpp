@@ -133,11 +133,19 @@ TEST_F(ColorSchemeTest, WindowsTurnDarkAndBackAsTheDesktopSwitchesLive) {
     ASSERT_TRUE(test::waitFor([&] { return !SchemePalette::isLight(QApplication::palette()); }));
     EXPECT_EQ(window(), SchemePalette::dark().color(QPalette::Window));
 
-    // Another setting, or the same key elsewhere, changes nothing; no preference
+    // Another setting, or a value of the wrong type, changes nothing; no preference
     // gives the toolkit's colours back.
     announce(u"org.gnome.desktop.interface"_s, u"color-scheme"_s, 2u);
     announce(u"org.freedesktop.appearance"_s, u"accent-color"_s, 2u);
     announce(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 0u);
+    ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::noPreference; }));
+    EXPECT_EQ(window(), light().color(QPalette::Window));
+
+    // Older GTK backends announce the change under GNOME's key alone.
+    announce(u"org.gnome.desktop.interface"_s, u"color-scheme"_s, u"prefer-dark"_s);
+    ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
+    EXPECT_EQ(window(), SchemePalette::dark().color(QPalette::Window));
+    announce(u"org.gnome.desktop.interface"_s, u"color-scheme"_s, u"default"_s);
     ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::noPreference; }));
     EXPECT_EQ(window(), light().color(QPalette::Window));
 }

@@ -10,16 +10,14 @@ namespace {
 
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
 
 } // namespace
 
 ColorSchemeSource::ColorSchemeSource(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), portal_(new OrgFreedesktopPortalSettingsInterface(
                            QStringLiteral("org.freedesktop.portal.Desktop"),
-                           QStringLiteral("/org/freedesktop/portal/desktop"), bus, this)) {
-    connect(portal_, &OrgFreedesktopPortalSettingsInterface::SettingChanged, this,
-            &ColorSchemeSource::settingChanged);
-}
+                           QStringLiteral("/org/freedesktop/portal/desktop"), bus, this)) {}
 
 ColorSchemeSource::~ColorSchemeSource() = default;
 
@@ -42,18 +40,54 @@ void ColorSchemeSource::read(bool legacy) {
                         read(true);
                     return;
                 }
+                follow();
                 // A change announced meanwhile is newer than this answer.
                 if (!changeSeen_)
                     set(fromPortalValue(reply.value().variant()));
             });
 }
 
+void ColorSchemeSource::follow() {
+    if (following_)
+        return;
+    // Once the portal runs (it may be started by the first question): Qt 6.4
+    // does not hear the signals of a name that had no owner when it subscribed,
+    // nor through the generated proxy. Only the portal's name is heard.
+    following_ = QDBusConnection(portal_->connection())
+                     .connect(portal_->service(), portal_->path(), portal_->interface(),
+                              QStringLiteral("SettingChanged"), this,
+                              SLOT(settingChanged(QString, QString, QDBusVariant)));
+}
+
 void ColorSchemeSource::settingChanged(const QString& group, const QString& key,
                                        const QDBusVariant& value) {
-    if (group != appearance || key != colorSchemeKey)
+    if (key != colorSchemeKey)
         return;
-    changeSeen_ = true;
-    set(fromPortalValue(value.variant()));
+    if (group == appearance) {
+        changeSeen_ = true;
+        set(fromPortalValue(value.variant()));
+    } else if (group == gnomeInterface) {
+        // Older GTK backends announce a change under GNOME's own key only.
+        const auto scheme = fromGnomeValue(value.variant());
+        if (!scheme)
+            return;
+        changeSeen_ = true;
+        set(*scheme);
+    }
+}
+
+std::optional<ColorScheme> ColorSchemeSource::fromGnomeValue(const QVariant& value) {
+    QVariant inner = value;
+    while (inner.userType() == qMetaTypeId<QDBusVariant>())
+        inner = qvariant_cast<QDBusVariant>(inner).variant();
+    if (inner.userType() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = inner.toString();
+    if (text == QLatin1String("prefer-dark"))
+        return ColorScheme::dark;
+    if (text == QLatin1String("prefer-light"))
+        return ColorScheme::light;
+    return ColorScheme::noPreference;
 }
 
 ColorScheme ColorSchemeSource::fromPortalValue(const QVariant& value) {

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
+#include <optional>
 
 class OrgFreedesktopPortalSettingsInterface;
 
@@ -25,18 +26,25 @@ public:
 
     // The scheme a portal value stands for: 1 dark, 2 light, anything else none.
     static ColorScheme fromPortalValue(const QVariant& value);
+    // The same from GNOME's key ("prefer-dark", "prefer-light", "default"); nothing
+    // for a value that is not text.
+    static std::optional<ColorScheme> fromGnomeValue(const QVariant& value);
 
 signals:
     void changed(qm::ColorScheme scheme);
 
+private slots:
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
 private:
     void read(bool legacy);
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void follow();
     void set(ColorScheme scheme);
 
     OrgFreedesktopPortalSettingsInterface* portal_;
     ColorScheme current_ = ColorScheme::noPreference;
     bool changeSeen_ = false;
+    bool following_ = false;
 };
 
 } // namespace qm
