@@ -37,30 +37,9 @@ class Plasma(Desktop):
     # -- life cycle ---------------------------------------------------------
 
     def __enter__(self):
-        self.home = Path(tempfile.mkdtemp(prefix="quillmark-plasma-"))
+        runtime = self._make_session("quillmark-plasma-", "x11")
         try:
-            runtime = self.home / "run"
-            runtime.mkdir(mode=0o700)
-            for path in (".config", ".cache", ".local/share"):
-                (self.home / path).mkdir(parents=True)
-            self.env = {
-                "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-                "HOME": str(self.home),
-                "USER": os.environ.get("USER", "root"),
-                "XDG_CONFIG_HOME": str(self.home / ".config"),
-                "XDG_CACHE_HOME": str(self.home / ".cache"),
-                "XDG_DATA_HOME": str(self.home / ".local/share"),
-                "XDG_RUNTIME_DIR": str(runtime),
-                "XDG_SESSION_TYPE": "x11",
-                "XDG_CURRENT_DESKTOP": "KDE",
-                "KDE_FULL_SESSION": "true",
-                "KDE_SESSION_VERSION": str(VERSION),
-                "DESKTOP_SESSION": "plasma",
-                "NO_AT_BRIDGE": "1",
-                "TZ": self.tz,
-                "LANG": "en_US.UTF-8",
-                "LC_ALL": "en_US.UTF-8",
-            }
+            self.env["NO_AT_BRIDGE"] = "1"
             self.log = open(self.home / "plasma.log", "w")
             self._start_buses(runtime)
             self._start_x()
@@ -79,6 +58,33 @@ class Plasma(Desktop):
             self.close()
             raise
         return self
+
+    def _make_session(self, prefix, session_type):
+        """A throwaway HOME with its runtime folder, and a Plasma session's environment
+        in it; returns the runtime folder."""
+        self.home = Path(tempfile.mkdtemp(prefix=prefix))
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        for path in (".config", ".cache", ".local/share"):
+            (self.home / path).mkdir(parents=True)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "USER": os.environ.get("USER", "root"),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_DATA_HOME": str(self.home / ".local/share"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "XDG_SESSION_TYPE": session_type,
+            "XDG_CURRENT_DESKTOP": "KDE",
+            "KDE_FULL_SESSION": "true",
+            "KDE_SESSION_VERSION": str(VERSION),
+            "DESKTOP_SESSION": "plasma",
+            "TZ": self.tz,
+            "LANG": "en_US.UTF-8",
+            "LC_ALL": "en_US.UTF-8",
+        }
+        return runtime
 
     def _start_buses(self, runtime):
         config = self.home / "system-bus.conf"

@@ -11,7 +11,6 @@ item's place from plasmashell's accessibility tree.
 import json
 import os
 import subprocess
-import tempfile
 import uuid
 from pathlib import Path
 
@@ -23,32 +22,13 @@ FAKE_INPUT = os.environ.get("QUILLMARK_FAKE_INPUT", "e2e_fake_input")
 
 class PlasmaWayland(Plasma):
     def __enter__(self):
-        self.home = Path(tempfile.mkdtemp(prefix="quillmark-plasmaw-"))
+        runtime = self._make_session("quillmark-plasmaw-", "wayland")
         try:
-            runtime = self.home / "run"
-            runtime.mkdir(mode=0o700)
-            for path in (".config", ".cache", ".local/share"):
-                (self.home / path).mkdir(parents=True)
-            self.env = {
-                "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-                "HOME": str(self.home),
-                "USER": os.environ.get("USER", "root"),
-                "XDG_CONFIG_HOME": str(self.home / ".config"),
-                "XDG_CACHE_HOME": str(self.home / ".cache"),
-                "XDG_DATA_HOME": str(self.home / ".local/share"),
-                "XDG_RUNTIME_DIR": str(runtime),
-                "XDG_SESSION_TYPE": "wayland",
-                "XDG_CURRENT_DESKTOP": "KDE",
-                "KDE_FULL_SESSION": "true",
-                "KDE_SESSION_VERSION": "6",
-                "DESKTOP_SESSION": "plasma",
+            self.env.update({
                 "WAYLAND_DISPLAY": "wayland-quillmark",
                 # The fake input device and the window list are for trusted clients only.
                 "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1",
-                "TZ": self.tz,
-                "LANG": "en_US.UTF-8",
-                "LC_ALL": "en_US.UTF-8",
-            }
+            })
             self.log = open(self.home / "plasma.log", "w")
             self._start_buses(runtime)
             subprocess.run(["dbus-update-activation-environment", *self.env], env=self.env, check=True,
