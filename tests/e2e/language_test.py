@@ -80,8 +80,7 @@ class LanguageTest(PanelTest):
         app, item = self.start()
         wait_for(f"the title {title!r}", lambda: self.desktop.label(item) == title, timeout=5)
 
-        x, y = self.item_center()
-        self.click(x, y)
+        self.open_panel(app)
         self.assertEqual(self.shoot_panel(app, f"language-{language}-main"), 280)
         self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
 

@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import APP, TZ, Desktop, noon_days_ago, wait_for
+from desktop import APP, TZ, Desktop, TimeoutError, noon_days_ago, wait_for
 
 
 class PanelTest(unittest.TestCase):
@@ -49,6 +49,18 @@ class PanelTest(unittest.TestCase):
 
     def click(self, x, y):
         self.xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def open_panel(self, app):
+        """Clicks the item until the panel shows: the tray may take a moment to put the
+        new item where its plugin window is."""
+        x, y = self.item_center()
+        for _ in range(5):
+            self.click(x, y)
+            try:
+                return wait_for("the panel to open", lambda: self.panel_geometry(app), timeout=5)
+            except TimeoutError:
+                continue
+        self.fail("the panel did not open on a click on the item")
 
     def start(self, days_ago=None):
         if days_ago is not None:

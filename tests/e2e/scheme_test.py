@@ -8,7 +8,7 @@ Run inside its own dbus-run-session.
 import subprocess
 import unittest
 
-from desktop import TimeoutError, wait_for
+from desktop import wait_for
 from panel_test import PanelTest
 
 
@@ -29,18 +29,6 @@ class PanelColourScheme(PanelTest):
         """How light the panel's background is, at its lower left corner (a margin, no text)."""
         x, y, _, height = self.wait_shown(app)
         return lightness(self.desktop.screenshot(name), x + 3, y + height - 3)
-
-    def open_panel(self, app):
-        """Clicks the item until the panel shows: the tray may take a moment to put the
-        new item where its plugin window is."""
-        x, y = self.item_center()
-        for _ in range(5):
-            self.click(x, y)
-            try:
-                return wait_for("the panel to open", lambda: self.panel_geometry(app), timeout=3)
-            except TimeoutError:
-                continue
-        self.fail("the panel did not open on a click on the item")
 
     def test_the_panel_follows_the_desktops_dark_preference_live(self):
         # The portal picks its GTK backend for GNOME; the program stays on Xfce.

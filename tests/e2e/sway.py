@@ -91,8 +91,14 @@ class Sway(Desktop):
             path = self.home / path
             path.mkdir(parents=True, exist_ok=True)
         for root, dirs, files in os.walk(self.home):
-            for name in dirs + files:
-                os.chown(os.path.join(root, name), self.uid, self.gid)
+            for name in list(dirs) + files:
+                try:
+                    os.chown(os.path.join(root, name), self.uid, self.gid)
+                except PermissionError:
+                    # A FUSE folder the session's user mounted (the document portal's,
+                    # which waybar starts): not ours to change or walk.
+                    if name in dirs:
+                        dirs.remove(name)
         os.chown(self.home, self.uid, self.gid)
 
     def _as_user(self, args):
