@@ -14,7 +14,7 @@ esac
 
 # Qt's private headers: the xcb integration's startup id function.
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
-            qt6-svg-dev qt6-l10n-tools libicu-dev libgl-dev libxcb1-dev)
+            qt6-svg-dev qt6-l10n-tools libicu-dev libgl-dev libxcb1-dev libglib2.0-dev)
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file)

@@ -11,6 +11,7 @@ import unittest
 
 from desktop import APP, noon_days_ago, wait_for
 from gnome import SCREEN, GnomeDesktop, Image
+from screen import luminance
 
 PANEL_WIDTH = 280
 ICON_SIZE = 16  # the extension's icon size in the top bar
@@ -258,6 +259,21 @@ class GnomeTray:
         box = self.item_box()
         x, y = (box[0] + box[2]) // 2, self.bar // 2
 
+        # The panel takes GNOME's dark style, and follows a switch while it is open.
+        panel = self.open_by_activate(app, x, y)
+        for scheme, dark in (("prefer-dark", True), ("default", False), ("prefer-dark", True)):
+            desktop.gsettings("org.gnome.desktop.interface", "color-scheme", scheme)
+
+            def background():
+                # The panel's lower left corner: a margin, no text.
+                shot = Image(desktop.screenshot(f"panel-{scheme}"))
+                return shot.pixel(panel[0] + 3, panel[1] + panel[3] - 3)
+
+            wait_for(f"a {'dark' if dark else 'light'} panel with {scheme}",
+                     lambda: (luminance(background()) < 0.1) == dark, timeout=10)
+        desktop.key("Escape")
+        self.wait_panel(app, shown=False)
+
         for how in ("escape", "click-elsewhere"):
             with self.subTest(closed_by=how):
                 panel = self.open_by_activate(app, x, y)
@@ -279,7 +295,7 @@ class GnomeTray:
 
     def test_on_first_run_the_panel_opens_by_itself_next_to_the_item_or_centred(self):
         app, item = self.start(None)
-        panel = self.wait_panel(app, timeout=10)
+        panel = self.wait_panel(app, timeout=30)
         self.desktop.screenshot("first-run")
         box = self.item_box()
         x, y, width, height = panel

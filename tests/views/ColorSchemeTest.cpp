@@ -1,9 +1,15 @@
 // The desktop's light or dark preference, read from a settings portal on a
-// private bus that speaks org.freedesktop.portal.Settings, and the colours the
-// program's windows take from it.
+// private bus that speaks org.freedesktop.portal.Settings, or from GNOME's key
+// where no portal answers, and the colours the program's windows take from it.
+// GLib's headers first: Qt's keywords clash with their members.
+// clang-format off
+#include <gio/gio.h>
+// clang-format on
+
 #include "Contrast.h"
 #include "PrivateBus.h"
 #include "platform/events/ColorSchemeSource.h"
+#include "platform/events/GnomeSetting.h"
 #include "platform/tray/SchemePalette.h"
 #include "views/ViewStyle.h"
 
@@ -21,6 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// GNOME's settings live in this process only: a test never touches the user's.
+const bool inMemorySettings = qputenv("GSETTINGS_BACKEND", "memory");
+
 const QString portalService = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 const QString settingsInterface = u"org.freedesktop.portal.Settings"_s;
@@ -33,9 +42,15 @@ class FakePortal : public QObject, protected QDBusContext {
 public:
     QVariant colorScheme = 0u;
     bool hasReadOne = true;
+    bool silent = false;
 
 public slots:
     QDBusVariant ReadOne(const QString& group, const QString& key) {
+        if (silent) {
+            // Hung: the question is taken and never answered.
+            setDelayedReply(true);
+            return {};
+        }
         if (!hasReadOne) {
             sendErrorReply(QDBusError::UnknownMethod, u"No such method 'ReadOne'"_s);
             return {};
@@ -160,6 +175,62 @@ TEST_F(ColorSchemeTest, ADarkPaletteFromTheDesktopItselfIsLeftAlone) {
     source.start();
     ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
     EXPECT_EQ(window(), QColor(0x20, 0x23, 0x26));
+}
+
+// GNOME's key, written as gsettings would; false where this system lacks the schema.
+bool setGnomeScheme(const char* value) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)
+               : nullptr;
+    if (!schema)
+        return false;
+    const bool hasKey = g_settings_schema_has_key(schema, "color-scheme");
+    g_settings_schema_unref(schema);
+    if (!hasKey)
+        return false;
+    GSettings* settings = g_settings_new("org.gnome.desktop.interface");
+    g_settings_set_string(settings, "color-scheme", value);
+    g_object_unref(settings);
+    return true;
+}
+
+TEST_F(ColorSchemeTest, WithoutAnAnsweringPortalGnomesKeyDecidesAndIsFollowedLive) {
+    ASSERT_TRUE(inMemorySettings);
+    if (!setGnomeScheme("prefer-dark"))
+        GTEST_SKIP() << "no org.gnome.desktop.interface color-scheme on this system";
+    for (const bool portalHangs : {false, true}) {
+        SCOPED_TRACE(portalHangs ? "the portal never answers" : "no portal on the bus");
+        ASSERT_TRUE(setGnomeScheme("prefer-dark"));
+        portal.silent = portalHangs;
+        if (!portalHangs)
+            portalBus.unregisterService(portalService);
+        ColorSchemeSource source(bus.connection());
+        const SchemePalette palette(source);
+        source.start();
+        ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
+        EXPECT_EQ(window(), SchemePalette::dark().color(QPalette::Window));
+
+        ASSERT_TRUE(setGnomeScheme("default"));
+        ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::noPreference; }));
+        EXPECT_EQ(window(), light().color(QPalette::Window));
+        ASSERT_TRUE(setGnomeScheme("prefer-light"));
+        EXPECT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::light; }));
+        ASSERT_TRUE(portalBus.registerService(portalService));
+    }
+    setGnomeScheme("default");
+}
+
+TEST(GnomeSettingTest, ASchemaOrKeyThisSystemLacksReadsAsNothing) {
+    ASSERT_TRUE(inMemorySettings);
+    for (const auto& [schema, key] : {std::pair{"org.example.NoSuchSchema", "color-scheme"},
+                                      std::pair{"org.gnome.desktop.interface", "no-such-key"}}) {
+        SCOPED_TRACE(schema);
+        GnomeSetting setting(QString::fromLatin1(schema), QString::fromLatin1(key));
+        setting.onChange([](const QString&) {});
+        EXPECT_FALSE(setting.available());
+        EXPECT_FALSE(setting.value().has_value());
+    }
 }
 
 TEST(SchemePaletteTest, TextOnTheDarkPaletteReadsIncludingSecondaryLines) {

@@ -1,9 +1,11 @@
 #include "platform/events/ColorSchemeSource.h"
 
+#include "platform/events/GnomeSetting.h"
 #include "platform/events/dbus/portal_settings.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 namespace qm {
 namespace {
@@ -23,6 +25,7 @@ ColorSchemeSource::~ColorSchemeSource() = default;
 
 void ColorSchemeSource::start() {
     read(false);
+    QTimer::singleShot(portalPatienceMs, this, &ColorSchemeSource::useGnomeKey);
 }
 
 void ColorSchemeSource::read(bool legacy) {
@@ -38,8 +41,11 @@ void ColorSchemeSource::read(bool legacy) {
                     // Portals before ReadOne only have Read.
                     if (!legacy && reply.error().type() == QDBusError::UnknownMethod)
                         read(true);
+                    else
+                        useGnomeKey();
                     return;
                 }
+                portalAnswered_ = true;
                 follow();
                 // A change announced meanwhile is newer than this answer.
                 if (!changeSeen_)
@@ -57,6 +63,19 @@ void ColorSchemeSource::follow() {
                      .connect(portal_->service(), portal_->path(), portal_->interface(),
                               QStringLiteral("SettingChanged"), this,
                               SLOT(settingChanged(QString, QString, QDBusVariant)));
+}
+
+void ColorSchemeSource::useGnomeKey() {
+    if (portalAnswered_ || gnomeKey_)
+        return;
+    gnomeKey_ = std::make_unique<GnomeSetting>(gnomeInterface, colorSchemeKey);
+    gnomeKey_->onChange([this](const QString& value) {
+        // A portal that answered late speaks for the desktop from then on.
+        if (!portalAnswered_)
+            set(fromGnomeValue(value).value_or(ColorScheme::noPreference));
+    });
+    if (const auto value = gnomeKey_->value())
+        set(fromGnomeValue(*value).value_or(ColorScheme::noPreference));
 }
 
 void ColorSchemeSource::settingChanged(const QString& group, const QString& key,
