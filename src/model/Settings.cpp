@@ -24,11 +24,24 @@ Settings::Settings(Environment environment) : env_(std::move(environment)) {
     today_.setSilently(Calendar::current().startOfDay(env_.clock.now()));
     // Written back through the setter: a stored date is rewritten unchanged, and
     // an entry that is not a date is dropped.
-    const std::optional<Date> stored = env_.preferences().object(QString::fromLatin1(key)).asDate();
+    const PreferenceValue value = env_.preferences().object(QString::fromLatin1(key));
+    if (env_.readOnly || value.kind == PreferenceValue::Kind::unknown) {
+        startDate_.setSilently(value.asDate());
+        startDateUnread_ = value.kind == PreferenceValue::Kind::unknown;
+    } else {
+        setStartDate(value.asDate());
+    }
+}
+
+void Settings::readUnreadStartDate() {
+    const PreferenceValue value = env_.preferences().object(QString::fromLatin1(key));
+    if (value.kind == PreferenceValue::Kind::unknown)
+        return;
+    startDateUnread_ = false;
     if (env_.readOnly)
-        startDate_.setSilently(stored);
+        startDate_.set(value.asDate());
     else
-        setStartDate(stored);
+        setStartDate(value.asDate());
 }
 
 void Settings::setStartDate(std::optional<Date> date) {
@@ -36,6 +49,8 @@ void Settings::setStartDate(std::optional<Date> date) {
     // nothing of it is written back.
     if (date && !Calendar::places(*date))
         date.reset();
+    // The user's choice stands over whatever the file held.
+    startDateUnread_ = false;
     startDate_.set(date);
     Preferences prefs = env_.preferences();
     if (date)
@@ -45,6 +60,8 @@ void Settings::setStartDate(std::optional<Date> date) {
 }
 
 void Settings::updateToday() {
+    if (startDateUnread_)
+        readUnreadStartDate();
     const Date t = Calendar::current().startOfDay(env_.clock.now());
     if (t == today_.get())
         return;

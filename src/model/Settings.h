@@ -38,7 +38,8 @@ public:
 
     // The first instant of the current day, as of the last updateToday().
     Date today() const { return today_.get(); }
-    // Moves today to the current day; announces only when it changes.
+    // Moves today to the current day; announces only when it changes. A start
+    // date that could not be read at launch is read again here.
     void updateToday();
 
     // Whole calendar days from the start date's day to today; negative when the
@@ -52,12 +53,16 @@ public:
     QString breakdown() const;
 
 private:
+    void readUnreadStartDate();
+
     static constexpr const char* key = "startDate";
 
     Environment env_;
     ObservableObjectPublisher objectWillChange_;
     Published<std::optional<Date>> startDate_{objectWillChange_, std::nullopt};
     Published<Date> today_{objectWillChange_, Date()};
+    // The preferences could not be read yet: the stored date is still to come.
+    bool startDateUnread_ = false;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "model/Settings.h"
 
 #include "Dates.h"
+#include "FileModes.h"
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace qm;
 using qm::test::localDate;
@@ -179,6 +181,41 @@ TEST(Settings, ACorruptFileStartsWithoutADateAndKeepsTheOldBytes) {
     QFile file(f.prefs().path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), corrupt);
+}
+
+TEST(Settings, AFileUnreadableAtLaunchIsReadAtTheNextRefresh) {
+    test::ScopedEnv tz("TZ", "Europe/Berlin");
+    Fixture f(localDate("Europe/Berlin", 2026, 12, 17, 9));
+    // Written as another process would: this one has not read it yet.
+    const QByteArray stored =
+        QByteArray(R"({"startDate": {"date": )") +
+        QByteArray::number(localDate("Europe/Berlin", 2026, 12, 5, 8).timeIntervalSince1970(), 'f',
+                           0) +
+        "}}\n";
+    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
+    {
+        QFile file(f.prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    std::optional<Settings> s;
+    {
+        test::ModeBitsApply modeBits;
+        ASSERT_TRUE(test::setMode(f.prefs().path(), 0));
+        s.emplace(Settings::Environment{f.clock, [&f] { return Preferences(f.prefs().path()); }});
+        EXPECT_EQ(s->label(), QStringLiteral("Set start date"));
+        // Still unreadable at a refresh: nothing changes, nothing is written.
+        s->updateToday();
+        EXPECT_FALSE(s->startDate());
+    }
+    ASSERT_TRUE(test::setMode(f.prefs().path(), 0600));
+    int announcements = 0;
+    auto h = s->objectWillChange().sink([&] { ++announcements; });
+    s->updateToday();
+    EXPECT_EQ(s->label(), QStringLiteral("12 days"));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("startDate")).asDate(),
+              localDate("Europe/Berlin", 2026, 12, 5, 8));
 }
 
 TEST(Settings, UpdateTodayAnnouncesOnlyWhenTheDayChanges) {

@@ -10,10 +10,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,30 +98,108 @@ TEST_F(PreferencesTest, RemovingFromNoFileWritesNothing) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(PreferencesTest, DamagedFilesReadAsEmptyAndAreSetAsideBeforeAnyWrite) {
-    for (const QByteArray& damaged : {QByteArray(R"({"startDate": {"date": 17816)"),
-                                      QByteArray("[1,2,3]"), QByteArray("\xff\xfe garbage", 11)}) {
-        writeRaw(damaged);
-        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
+TEST_F(PreferencesTest, DamagedFilesFoundFirstReadAsEmptyAndAreSetAsideBeforeAnyWrite) {
+    const QByteArray fifo = "(a FIFO)";
+    for (const QByteArray& damaged :
+         {QByteArray(R"({"startDate": {"date": 17816)"), QByteArray("[1,2,3]"),
+          QByteArray("\xff\xfe garbage", 11), fifo}) {
+        SCOPED_TRACE(damaged.constData());
+        // A new file each time: this process has never seen a good one there.
+        path = dir.filePath(QStringLiteral("first-%1/preferences.json").arg(qHash(damaged)));
+        Preferences fresh(path);
+        if (damaged == fifo) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            writeRaw(damaged);
+        }
+        // Read without blocking, even on a FIFO nobody writes to.
+        EXPECT_EQ(fresh.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
         // Removing keeps the damaged file where it is.
-        EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
-        EXPECT_EQ(readRaw(), damaged);
+        EXPECT_TRUE(fresh.remove(QStringLiteral("startDate")));
+        if (damaged == fifo)
+            EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+        else
+            EXPECT_EQ(readRaw(), damaged);
         // Writing moves it aside first.
-        ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(42)));
-        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(42));
-        const auto aside = asideFiles();
+        ASSERT_TRUE(fresh.setDate(QStringLiteral("startDate"), Date(42)));
+        EXPECT_EQ(fresh.object(QStringLiteral("startDate")).asDate(), Date(42));
+        const QString folder = QFileInfo(path).absolutePath();
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::System | QDir::Files);
         ASSERT_EQ(aside.size(), 1);
-        QFile kept(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first());
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), damaged);
-        kept.remove();
+        if (damaged != fifo) {
+            QFile kept(folder + QLatin1Char('/') + aside.first());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+        }
     }
+}
+
+TEST_F(PreferencesTest, WhateverHappensToTheFileKnownValuesAreWrittenBack) {
+    enum class Aside { none, one };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        Aside aside;
+    } cases[] = {
+        {"emptied", [](const QString& p) { QFile(p).resize(0); }, Aside::none},
+        {"deleted", [](const QString& p) { QFile::remove(p); }, Aside::none},
+        {"deleted with its folder",
+         [](const QString& p) { QDir(QFileInfo(p).absolutePath()).removeRecursively(); },
+         Aside::none},
+        {"given an invalid byte",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(2);
+             f.write("\xff");
+         },
+         Aside::one},
+        {"replaced by 2 GB", [](const QString& p) { QFile(p).resize(qint64{2} << 30); },
+         Aside::one},
+        {"replaced by a FIFO",
+         [](const QString& p) {
+             QFile::remove(p);
+             mkfifo(QFile::encodeName(p).constData(), 0600);
+         },
+         Aside::one},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        path = dir.filePath(QStringLiteral("%1/preferences.json").arg(QLatin1String(c.what)));
+        Preferences running(path);
+        ASSERT_TRUE(running.setDate(QStringLiteral("startDate"), Date(1781000000.5)));
+        c.damage(path);
+
+        // The count still reads, and the next write (an update check) holds both values.
+        EXPECT_EQ(running.object(QStringLiteral("startDate")).asDate(), Date(1781000000.5));
+        ASSERT_TRUE(running.setDate(QStringLiteral("lastUpdateCheck"), Date(1781600000)));
+        const QJsonObject stored = QJsonDocument::fromJson(readRaw()).object();
+        EXPECT_EQ(
+            stored.value(QStringLiteral("startDate")).toObject().value(QStringLiteral("date")),
+            1781000000.5);
+        EXPECT_TRUE(stored.contains(QStringLiteral("lastUpdateCheck")));
+        const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                      .entryList({QStringLiteral("*.damaged-*")},
+                                                 QDir::System | QDir::Files | QDir::Hidden);
+        EXPECT_EQ(aside.size(), c.aside == Aside::one ? 1 : 0);
+        for (const QString& name : aside)
+            QFile::remove(QFileInfo(path).absolutePath() + QLatin1Char('/') + name);
+    }
+}
+
+TEST_F(PreferencesTest, ALostFileIsRestoredAtTheNextReadAlone) {
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1781000000)));
+    QFile(path).resize(0);
+    EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).asDate(), Date(1781000000));
+    EXPECT_EQ(QJsonDocument::fromJson(readRaw()).object().size(), 1);
 }
 
 TEST_F(PreferencesTest, AnUnreadablePathIsNotReplaced) {
     // A folder where the file should be cannot be read, nor renamed over.
     QDir().mkpath(path);
-    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::unknown);
     EXPECT_TRUE(prefs.remove(QStringLiteral("startDate")));
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
@@ -205,7 +285,7 @@ TEST_F(PreferencesTest, AFileUnreadableAtTheFirstReadIsNeitherEmptiedNorReplaced
         // What an unreadable file holds is unknown: it reads as absent, is not removed
         // from, and a new value does not replace the file.
         EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).kind,
-                  PreferenceValue::Kind::absent);
+                  PreferenceValue::Kind::unknown);
         EXPECT_TRUE(Preferences(path).remove(QStringLiteral("startDate")));
         EXPECT_FALSE(Preferences(path).setDate(QStringLiteral("lastUpdateCheck"), Date(7)));
     }
@@ -245,9 +325,12 @@ TEST_F(PreferencesTest, FilesAreReadWholeUpToOneMebibyte) {
          {std::pair{qsizetype{5000}, true}, std::pair{qsizetype{1 << 20}, true},
           std::pair{qsizetype{(1 << 20) + 1}, false}}) {
         SCOPED_TRACE(size);
+        // Each in a file of its own: a value read before would outlast the damage.
+        path = dir.filePath(QStringLiteral("%1/preferences.json").arg(size));
+        const Preferences own(path);
         writeRaw(fileOf(size));
         ASSERT_EQ(readRaw().size(), size);
-        EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(),
+        EXPECT_EQ(own.object(QStringLiteral("startDate")).asDate(),
                   readable ? std::optional(Date(42)) : std::nullopt);
     }
 }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -52,6 +54,8 @@ struct Preferences::View {
     // The file as last read, with the changes not yet in it (nullopt: removed).
     QJsonObject values;
     QMap<QString, std::optional<QJsonValue>> unsaved;
+    // The file was found missing, empty or damaged while values were known.
+    bool fileBehind = false;
 
     void apply() {
         for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it) {
@@ -88,19 +92,36 @@ Preferences Preferences::standard() {
 Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
     // Only a file that is not there is missing; a folder or file we may not
     // read, or an I/O error, is a passing fault and says nothing of the content.
+    const QByteArray name = QFile::encodeName(path_);
     struct stat info {};
-    if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
+    if (::stat(name.constData(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? LoadStatus::missing : LoadStatus::unreadable;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (S_ISDIR(info.st_mode))
         return LoadStatus::unreadable;
+    if (!S_ISREG(info.st_mode))
+        return LoadStatus::damaged;
+    // Non-blocking, and checked again once open: whatever took the file's place
+    // meanwhile must not hold the program up.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return LoadStatus::unreadable;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return LoadStatus::unreadable;
+    }
+    if (::fstat(fd, &info) != 0)
+        return LoadStatus::unreadable;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? LoadStatus::unreadable : LoadStatus::damaged;
     const QByteArray bytes = readUpTo(file, maxFileSize + 1, static_cast<qint64>(info.st_size));
     if (file.error() != QFileDevice::NoError)
         return LoadStatus::unreadable;
     if (bytes.size() > maxFileSize)
         return LoadStatus::damaged;
+    // Emptied: nothing to set aside, and nothing the user chose to forget.
     if (bytes.trimmed().isEmpty())
-        return LoadStatus::loaded;
+        return LoadStatus::missing;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -112,10 +133,21 @@ Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
 Preferences::LoadStatus Preferences::reload() const {
     QJsonObject file;
     const LoadStatus status = load(file);
-    if (status == LoadStatus::unreadable)
-        return status; // keep what we know
-    view_->values = file;
-    view_->apply();
+    switch (status) {
+    case LoadStatus::loaded:
+        // A readable file is the truth, hand edits included.
+        view_->values = file;
+        view_->apply();
+        view_->fileBehind = false;
+        break;
+    case LoadStatus::missing:
+    case LoadStatus::damaged:
+        // Lost or spoilt on disk: what this process knows is still so.
+        view_->fileBehind = !view_->values.isEmpty();
+        break;
+    case LoadStatus::unreadable:
+        break; // keep what we know
+    }
     return status;
 }
 
@@ -128,17 +160,21 @@ bool Preferences::save(LoadStatus status) const {
     if (!write(view_->values))
         return false;
     view_->unsaved.clear();
+    view_->fileBehind = false;
     return true;
 }
 
 PreferenceValue Preferences::object(const QString& key) const {
     const LoadStatus status = reload();
-    // Changes that could not be stored before go out as soon as they can.
-    if (!view_->unsaved.isEmpty() && status != LoadStatus::unreadable)
+    // Changes that could not be stored before, and values the file lost, go
+    // out as soon as they can.
+    if ((!view_->unsaved.isEmpty() || view_->fileBehind) && status != LoadStatus::unreadable)
         save(status);
     const QJsonObject& root = view_->values;
     if (!root.contains(key))
-        return {};
+        return {status == LoadStatus::unreadable ? PreferenceValue::Kind::unknown
+                                                 : PreferenceValue::Kind::absent,
+                Date()};
     if (const auto date = dateFrom(root.value(key)))
         return {PreferenceValue::Kind::date, *date};
     return {PreferenceValue::Kind::other, Date()};

@@ -11,7 +11,9 @@ namespace qm {
 
 // What a key of the preferences store holds.
 struct PreferenceValue {
-    enum class Kind { absent, date, other };
+    // unknown: the file cannot be read just now and this process holds no value
+    // for the key; it may well be there.
+    enum class Kind { absent, date, other, unknown };
     Kind kind = Kind::absent;
     qm::Date date;
 
@@ -36,9 +38,13 @@ struct PreferenceValue {
 // view, and a change that could not be stored stays in it and is written
 // with everything else once the file can be read and written again.
 //
-// A file whose content is not a JSON object is damaged: it reads as empty and
-// is moved aside (to a name ending in ".damaged-<time>") before the first
-// write replaces it, so the date it held can still be recovered by hand.
+// A file whose content is not a JSON object is damaged, as is anything at the
+// path that is not a regular file (a FIFO, device or socket, never opened so
+// that it could block): it is moved aside (to a name ending in
+// ".damaged-<time>") before a write replaces it, so the date it held can still
+// be recovered by hand. A file that is damaged, emptied or deleted while this
+// process knows values loses none of them: they keep answering reads, and the
+// next access writes them back.
 class Preferences {
 public:
     explicit Preferences(QString filePath);
