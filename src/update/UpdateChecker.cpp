@@ -27,10 +27,13 @@ QString UpdateChecker::currentVersion() const {
 }
 
 void UpdateChecker::check(bool manual) {
-    if (clearWork_)
-        clearWork_->cancel();
-    if (manual)
+    // A new manual check replaces the result on show; an automatic one, silent,
+    // leaves that result to clear as it would.
+    if (manual) {
+        if (clearWork_)
+            clearWork_->cancel();
         state_.set(State::checking());
+    }
 
     const HttpRequest request = Feed::request(feedURL_, currentVersion());
     // No route to the feed: the request could only fail, and a failed automatic

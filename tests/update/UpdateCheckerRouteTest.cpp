@@ -59,8 +59,8 @@ TEST(UpdateCheckerWithoutARoute, ManualChecksStillGoOut) {
     EXPECT_EQ(f.checker->state(), State::failed());
 }
 
-// A skipped automatic check still cancels a pending clear, as a failed one does.
-TEST(UpdateCheckerWithoutARoute, ASkippedCheckCancelsThePendingClear) {
+// A skipped automatic check leaves a shown result to clear, as a failed one does.
+TEST(UpdateCheckerWithoutARoute, ASkippedCheckLeavesTheShownResultToClear) {
     RoutedFixture f;
     f.checker->check(true);
     f.http.fail(0);
@@ -69,7 +69,7 @@ TEST(UpdateCheckerWithoutARoute, ASkippedCheckCancelsThePendingClear) {
     f.checker->checkIfDue();
     f.scheduler.advance(6);
     f.scheduler.runUntilIdle();
-    EXPECT_EQ(f.checker->state(), State::failed());
+    EXPECT_EQ(f.checker->state(), State::idle());
     EXPECT_EQ(f.http.requestCount, 1);
 }
 

@@ -128,9 +128,10 @@ TEST_P(AutomaticCheck, IsSilentButForOffersAndStoresOnlyReadableReplies) {
     EXPECT_EQ(f.announcements, before + (c.announces ? 1 : 0));
     EXPECT_EQ(f.lastCheck(), c.stored ? std::optional<Date>(f.scheduler.now()) : storedBefore);
 
-    // The automatic check cancelled any pending clear of a manual result.
+    // A manual result still showing clears as it would have; anything else stays.
     f.scheduler.advance(60);
-    EXPECT_EQ(f.checker->state(), c.after);
+    const bool manualResult = c.after == State::failed() || c.after == State::upToDate();
+    EXPECT_EQ(f.checker->state(), manualResult ? State::idle() : c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +162,23 @@ TEST(UpdateChecker, ANewManualCheckCancelsThePendingClear) {
     EXPECT_EQ(f.checker->state(), State::failed());
     f.scheduler.advance(5);
     EXPECT_EQ(f.checker->state(), State::idle());
+}
+
+TEST(UpdateChecker, AFailedManualCheckClearsAlsoWhenAnAutomaticOneStartsMeanwhile) {
+    for (const bool automaticRepliesFirst : {false, true}) {
+        SCOPED_TRACE(automaticRepliesFirst ? "its reply before the clear" : "still in flight");
+        Fixture f;
+        f.manualCheckWith(std::nullopt);
+        ASSERT_EQ(f.checker->state(), State::failed());
+        // The minute tick finds a check due: none has been read yet.
+        f.scheduler.advance(2);
+        f.checker->checkIfDue();
+        ASSERT_EQ(f.http.pending.size(), 1u);
+        if (automaticRepliesFirst)
+            f.reply(0, std::nullopt);
+        f.scheduler.advance(3);
+        EXPECT_EQ(f.checker->state(), State::idle());
+    }
 }
 
 TEST(UpdateChecker, AClearThatRunsWhileAnOfferIsShownLeavesIt) {
