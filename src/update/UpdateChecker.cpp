@@ -1,6 +1,7 @@
 #include "update/UpdateChecker.h"
 
 #include "platform/net/ProcessHttpClient.h"
+#include "platform/net/ProxySettings.h"
 #include "platform/net/RouteTable.h"
 
 namespace qm {
@@ -12,7 +13,10 @@ std::unique_ptr<UpdateChecker> UpdateChecker::forThisProgram(Scheduler& schedule
     auto* client = new ProcessHttpClient(ProcessHttpClient::forThisProgram(info));
     auto checker = std::make_unique<UpdateChecker>(
         Environment{scheduler, *client, &Preferences::standard, info});
-    checker->setRouteCheck([](const QString& host) { return RouteTable::current().reaches(host); });
+    // A proxy is a route too: behind one, the feed's host may have no route of its own.
+    checker->setRouteCheck([](const QString& host) {
+        return RouteTable::current().reaches(host) || ProxySettings::mayCarry(host);
+    });
     return checker;
 }
 
