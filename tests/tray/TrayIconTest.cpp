@@ -45,6 +45,13 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"waybar", none, "GNOME", {Kind::waybar, false, false}},
         {"xfce4-panel", none, "XFCE", {Kind::xfce, false, true}},
         {"wrapper-2.0", sntray, "XFCE", {Kind::xfce, false, true}},
+        // MATE's notification area draws labels; Cinnamon's and LXQt's trays do not.
+        {"mate-panel", none, "MATE", {Kind::mate, true, false}},
+        {"notification-area-applet", none, "MATE", {Kind::mate, true, false}},
+        {"xapp-sn-watcher", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
+        // The watcher decides, not the desktop it runs on.
+        {"xapp-sn-watcher", none, "MATE", {Kind::cinnamon, false, true}},
+        {"lxqt-panel", none, "LXQt", {Kind::lxqt, false, true}},
         // An unknown watcher is icon-only with screen coordinates, whatever the desktop.
         {"snixembed", none, "GNOME", {Kind::unknown, false, true}},
         {"wrapper-2.0", none, "XFCE", {Kind::unknown, false, true}},
@@ -52,6 +59,9 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"", none, "ubuntu:GNOME", {Kind::gnome, true, true}},
         {"", none, "KDE", {Kind::kde, false, true}},
         {"", none, "XFCE", {Kind::xfce, false, true}},
+        {"", none, "MATE", {Kind::mate, true, false}},
+        {"", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
+        {"", none, "LXQt", {Kind::lxqt, false, true}},
         {"", none, "", {Kind::unknown, false, true}},
     };
     for (const Case& c : cases)
