@@ -150,7 +150,9 @@ class ItemClickChecks:
         self.assertEqual(self.panels(), [], "the panel opened by itself with a start date stored")
         self.host.click(*self.centre)
         panel = self.wait_panel()
-        self.shot("panel-open")
+        # A compositing host shows the window a moment after it is mapped.
+        self.wait_until("the panel to be painted", lambda: len(set(
+            Image.load(self.shot("panel-open"), panel).pixels[::3 * 97])) > 8)
         self.assert_next_to_item(panel)
         self.host.key("Escape")
         self.wait_panel(shown=False)

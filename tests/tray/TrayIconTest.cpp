@@ -184,9 +184,10 @@ TEST(TrayIconTest, LetteringContrastsWithThePalettesWindow) {
     EXPECT_EQ(BarColors::ink(TrayHost::Kind::xfce), QColor(0xf0, 0xf0, 0xf0));
     QApplication::setPalette(bright);
     EXPECT_EQ(BarColors::ink(TrayHost::Kind::unknown), QColor(0x30, 0x30, 0x30));
-    // GNOME's top bar and waybar's default style are dark whatever the palette.
-    EXPECT_GT(BarColors::ink(TrayHost::Kind::gnome).lightnessF(), 0.7);
-    EXPECT_GT(BarColors::ink(TrayHost::Kind::waybar).lightnessF(), 0.7);
+    // GNOME's top bar, waybar's default style and Cinnamon's panel are dark whatever the palette.
+    for (const TrayHost::Kind kind :
+         {TrayHost::Kind::gnome, TrayHost::Kind::waybar, TrayHost::Kind::cinnamon})
+        EXPECT_GT(BarColors::ink(kind).lightnessF(), 0.7) << static_cast<int>(kind);
     QApplication::setPalette(saved);
 }
 
