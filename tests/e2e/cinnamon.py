@@ -27,13 +27,22 @@ class Cinnamon(XSession):
             self._start_x()
             self.run("dbus-update-activation-environment", *self.env, check=True)
             self.shell = self._spawn(["cinnamon", "--replace"], stdout=self.log, stderr=subprocess.STDOUT)
-            wait_for("Cinnamon's panel", self.panel_window, timeout=90, interval=0.3)
+            wait_for("Cinnamon to finish starting", self._running, timeout=90, interval=0.3)
+            wait_for("Cinnamon's panel", self.panel_window, timeout=30, interval=0.3)
             # The panel's status applet starts xapp-sn-watcher by D-Bus activation.
             wait_for("xapp-sn-watcher (the StatusNotifierWatcher)", self._tray_ready, timeout=30, interval=0.2)
         except BaseException:
             self.close()
             raise
         return self
+
+    def _running(self):
+        if self.shell.poll() is not None:
+            raise RuntimeError(f"cinnamon exited with {self.shell.returncode}; see {self.home / 'cinnamon.log'}")
+        # Main.RunState.RUNNING: the panels and their applets are loaded.
+        reply = self.gdbus("--dest", "org.Cinnamon", "--object-path", "/org/Cinnamon",
+                           "--method", "org.Cinnamon.GetRunState")
+        return reply is not None and reply.strip() == "(2,)"
 
     def _tray_ready(self):
         if self.shell.poll() is not None:

@@ -35,8 +35,13 @@ class CinnamonTest(ItemClickChecks, BarHostTest):
     def setUpClass(cls):
         cls.host = host
 
+    def item_drawn(self, picture, changes):
+        # The status icons grow leftwards: the new one is the leftmost change.
+        box = icon_box(picture, changes[0], ICON_SIZE)
+        return box and (changes[0], box)
+
     def test_the_count_is_legible_in_the_panel(self):
-        app, item = self.start_app(days_ago=12, accept=lambda picture, columns: icon_box(picture, columns, ICON_SIZE))
+        app, item = self.start_app(days_ago=12)
         self.shot("item")
         x, y, size, _ = self.found
         self.tray.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / "cinnamon-icon.png")

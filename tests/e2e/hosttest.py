@@ -103,11 +103,16 @@ class BarHostTest(HostTest):
     def shot(self, name):
         return self.host.screenshot(f"{self.name}-{name}")
 
-    def start_app(self, days_ago=None, accept=None):
-        """Starts the program and finds its item in the tray, all that changed in host.tray_box()
-        (which leaves out the clock): once accept(picture of the tray, (first x, last x) of the
-        item) is truthy, kept in self.found. Keeps the tray's picture, the item's columns in
-        screen coordinates (self.item) and the item's centre (self.centre)."""
+    def item_drawn(self, picture, changes):
+        """Where the new item is in the tray's picture, given the spans of columns that changed,
+        once it is drawn: ((first x, last x), what the host's test measured), else None."""
+        raise NotImplementedError
+
+    def start_app(self, days_ago=None):
+        """Starts the program and finds its item in the tray (host.tray_box(), which leaves out
+        the clock) by item_drawn. Keeps the tray's picture (self.tray), the item's columns in
+        screen coordinates (self.item), its centre (self.centre) and what item_drawn measured
+        (self.found)."""
         self.host.run("xdotool", "mousemove", "600", "400", check=True)  # no hover highlight in the tray
         box = self.host.tray_box()
         shoot = lambda: Image.load(self.shot("tray"), box)  # noqa: E731
@@ -115,9 +120,8 @@ class BarHostTest(HostTest):
         app, item = super().start_app(days_ago)
 
         def found(picture, changes):
-            columns = (changes[0][0], changes[-1][1])
-            result = accept(picture, columns) if accept else True
-            return result and (picture, columns, result)
+            drawn = self.item_drawn(picture, changes)
+            return drawn and (picture, *drawn)
         self.tray, columns, self.found = self.find_item(shoot, before, found)
         self.item = (box[0] + columns[0], box[0] + columns[1])
         self.centre = ((self.item[0] + self.item[1]) // 2, box[1] + box[3] // 2)

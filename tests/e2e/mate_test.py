@@ -33,14 +33,16 @@ class MateTest(ItemClickChecks, BarHostTest):
     def setUpClass(cls):
         cls.host = host
 
+    def item_drawn(self, picture, changes):
+        # The notification area grows leftwards from the clock; the label's words lie apart.
+        first, last = changes[0][0], changes[-1][1]
+        item = picture.crop((first, 0, last - first + 1, picture.height))
+        background = median_colour([item.at(x, y) for y in (0, item.height - 1) for x in range(item.width)])
+        bands, colour = lettering(item, background)
+        return colour and ((first, last), (bands, colour, background))
+
     def test_the_label_shows_the_count_and_the_icon_is_the_symbol(self):
-        def drawn(picture, columns):
-            first, last = columns
-            item = picture.crop((first, 0, last - first + 1, picture.height))
-            background = median_colour([item.at(x, y) for y in (0, item.height - 1) for x in range(item.width)])
-            bands, colour = lettering(item, background)
-            return colour and (bands, colour, background)
-        app, item = self.start_app(days_ago=12, accept=drawn)
+        app, item = self.start_app(days_ago=12)
         self.shot("item")
         self.assertEqual(self.host.label(item), "12 days")
         # The host is known to draw the label: the icon is the symbol, not the number again.
