@@ -27,6 +27,9 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin x
            sway waybar grim wtype libwayland-bin libwayland-dev
            desktop-file-utils appstream lintian
            xdg-desktop-portal xdg-desktop-portal-gtk dconf-service)
+# MATE's panel (its notification area draws labels), marco with the schemas it
+# needs, and Cinnamon, whose tray shows StatusNotifierItems through xapp-sn-watcher.
+test_pkgs+=(mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher)
 style_pkgs=(clang-format clang-tidy)
 
 if [ "$codename" = bookworm ]; then

@@ -283,6 +283,105 @@ class Desktop:
         return path
 
 
+# The screen of the desktops that run a whole session (XSession).
+WIDTH, HEIGHT = 1280, 800
+FIRST_DISPLAY = 90
+
+
+class XSession(Desktop):
+    """A whole desktop session on Xvfb: private system and session buses and a
+    clean environment in a throwaway HOME. Subclasses start the desktop itself."""
+
+    def _make_session(self, prefix, session_type, desktop_env):
+        """A throwaway HOME with its runtime folder, and a session's environment in
+        it plus desktop_env; returns the runtime folder."""
+        self.home = Path(tempfile.mkdtemp(prefix=prefix))
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        for path in (".config", ".cache", ".local/share"):
+            (self.home / path).mkdir(parents=True)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "USER": os.environ.get("USER", "root"),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_DATA_HOME": str(self.home / ".local/share"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "XDG_SESSION_TYPE": session_type,
+            "TZ": self.tz,
+            "LANG": "en_US.UTF-8",
+            "LC_ALL": "en_US.UTF-8",
+            **desktop_env,
+        }
+        return runtime
+
+    def _start_buses(self, runtime):
+        config = self.home / "system-bus.conf"
+        config.write_text(SYSTEM_BUS_CONFIG.format(socket=runtime / "system_bus_socket"))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus(["--config-file", str(config)])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(
+            ["--session", f"--address=unix:path={runtime}/bus"])
+
+    def _bus(self, args):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["dbus-daemon", *args, "--nofork", "--nopidfile", f"--print-address={write_fd}"],
+                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise RuntimeError(f"dbus-daemon {' '.join(args)} did not start")
+        return address
+
+    def _start_x(self):
+        for number in range(FIRST_DISPLAY, FIRST_DISPLAY + 20):
+            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+                continue
+            xvfb = self._spawn(["Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.env["DISPLAY"] = f":{number}"
+            wait_for("the X server", lambda: xvfb.poll() is not None or self.run("xdotool", "getdisplaygeometry"),
+                     timeout=15)
+            if xvfb.poll() is None:
+                self.display = f":{number}"
+                return
+            self.procs.remove(xvfb)  # lost the display to another run: try the next one
+        raise RuntimeError("no free X display from :90 up")
+
+    def run(self, *args, timeout=10, check=False):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
+                                stdin=subprocess.DEVNULL)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout if result.returncode == 0 else None
+
+    def geometry(self, window):
+        out = self.run("xwininfo", "-id", window) or ""
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        try:
+            return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        except (KeyError, ValueError):
+            return None
+
+    def click(self, x, y, button=1):
+        self.run("xdotool", "mousemove", str(x), str(y), "click", str(button), check=True)
+
+    def key(self, name):
+        self.run("xdotool", "key", name, check=True)
+
+    def windows_of_class(self, name):
+        found = []
+        for window in (self.run("xdotool", "search", "--onlyvisible", "--class", name) or "").split():
+            geometry = self.geometry(window)
+            if geometry and geometry[2] > 1 and geometry[3] > 1:
+                found.append(geometry)
+        return found
+
+
 def _libfaketime():
     found = sorted(Path("/usr/lib").glob("*/faketime/libfaketime.so.1"))
     if not found:

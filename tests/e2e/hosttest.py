@@ -6,7 +6,7 @@ import time
 import unittest
 
 from desktop import APP, noon_days_ago, wait_for
-from screen import IconReading, column_groups
+from screen import IconReading, Image, column_groups
 
 # The count must fill this share of the icon's height, in one line ...
 MIN_LETTERING_HEIGHT = 0.5
@@ -16,6 +16,14 @@ MIN_CONTRAST = 3.0
 
 # How long a bar must show the same picture before it counts as drawn.
 STEADY_SECONDS = 1.0
+
+
+def icon_box(picture, columns, size):
+    """The square of an icon size px large centred on the columns of a bar's
+    picture, if anything is drawn in it."""
+    first, final = columns
+    box = ((first + final + 1) // 2 - size // 2, (picture.height - size) // 2, size, size)
+    return IconReading(picture, box).drawn() and box
 
 
 class HostTest(unittest.TestCase):
@@ -49,11 +57,11 @@ class HostTest(unittest.TestCase):
             return equal and picture
         return self.wait_until(f"{what} to settle", same, timeout=30)
 
-    def find_icon(self, shoot, before, size):
-        """The new item's icon in a bar, once it is drawn: (picture of the bar, icon's square in it).
-        shoot() takes the bar's picture; before is the bar without the item; the new item
-        is the leftmost change (the clock may change on the right). Bars animate a new
-        item in, so the icon counts as drawn once it has stayed the same for a second."""
+    def find_item(self, shoot, before, accept):
+        """A new item in a bar once it is drawn: accept(picture, changes), once truthy, where
+        changes are the spans (first x, last x) of columns that changed, left to right.
+        shoot() takes the bar's picture; before is the bar without the item. Bars animate
+        a new item in, so it counts as drawn once it has stayed the same for a second."""
         last = []
 
         def drawn():
@@ -63,12 +71,14 @@ class HostTest(unittest.TestCase):
                 last.append((picture, now))
             settled = now - last[-1][1] >= STEADY_SECONDS
             groups = column_groups(picture, before)
-            if not settled or not groups:
-                return None
-            first, final = groups[0]
-            box = ((first + final + 1) // 2 - size // 2, (picture.height - size) // 2, size, size)
-            return IconReading(picture, box).drawn() and (picture, box)
-        return self.wait_until("the item's icon to be drawn in the bar", drawn, timeout=20)
+            return settled and groups and accept(picture, groups)
+        return self.wait_until("the item to be drawn in the bar", drawn, timeout=20)
+
+    def find_icon(self, shoot, before, size):
+        """The new item's icon in a bar, once it is drawn: (picture of the bar, icon's square in it).
+        The new item is the leftmost change (the clock may change on the right)."""
+        return self.find_item(shoot, before, lambda picture, changes: (
+            (box := icon_box(picture, changes[0], size)) and (picture, box)))
 
     def assert_count_legible(self, image, box, what):
         reading = IconReading(image, box)
@@ -82,3 +92,71 @@ class HostTest(unittest.TestCase):
 
     def wait_until(self, what, predicate, timeout=5):
         return wait_for(what, predicate, timeout=timeout, interval=0.05)
+
+
+class BarHostTest(HostTest):
+    """A host whose bar runs along the top or bottom of an X screen (an
+    XSession): finds the new item in the bar and clicks it with the real pointer."""
+
+    name = None  # prefix of the screenshots
+
+    def shot(self, name):
+        return self.host.screenshot(f"{self.name}-{name}")
+
+    def item_drawn(self, picture, changes):
+        """Where the new item is in the tray's picture, given the spans of columns that changed,
+        once it is drawn: ((first x, last x), what the host's test measured), else None."""
+        raise NotImplementedError
+
+    def start_app(self, days_ago=None):
+        """Starts the program and finds its item in the tray (host.tray_box(), which leaves out
+        the clock) by item_drawn. Keeps the tray's picture (self.tray), the item's columns in
+        screen coordinates (self.item), its centre (self.centre) and what item_drawn measured
+        (self.found)."""
+        self.host.run("xdotool", "mousemove", "600", "400", check=True)  # no hover highlight in the tray
+        box = self.host.tray_box()
+        shoot = lambda: Image.load(self.shot("tray"), box)  # noqa: E731
+        before = self.settled(shoot, "the tray")
+        app, item = super().start_app(days_ago)
+
+        def found(picture, changes):
+            drawn = self.item_drawn(picture, changes)
+            return drawn and (picture, *drawn)
+        self.tray, columns, self.found = self.find_item(shoot, before, found)
+        self.item = (box[0] + columns[0], box[0] + columns[1])
+        self.centre = ((self.item[0] + self.item[1]) // 2, box[1] + box[3] // 2)
+        return app, item
+
+    def panels(self):
+        return self.host.windows_of_class("quillmark")
+
+    def wait_panel(self, shown=True):
+        if shown:
+            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0])
+        return self.wait_until("the panel to close", lambda: not self.panels())
+
+    def assert_next_to_item(self, panel):
+        """The panel touches the bar on the side away from the screen's edge, over the item."""
+        x, y, w, h = panel
+        bar = self.host.panel_window()
+        if bar[1] == 0:
+            self.assertTrue(bar[3] <= y <= bar[3] + 40, f"panel {panel} does not sit just under the bar {bar}")
+        else:
+            self.assertTrue(bar[1] - 40 <= y + h <= bar[1], f"panel {panel} does not sit just above the bar {bar}")
+        self.assertTrue(x <= self.centre[0] < x + w, f"panel {panel} is not over the item at x={self.centre[0]}")
+
+
+class ItemClickChecks:
+    """What a click on the item must do on every BarHostTest's host."""
+
+    def test_a_click_opens_the_panel_by_the_item_and_escape_closes_it(self):
+        app, item = self.start_app(days_ago=12)
+        self.assertEqual(self.panels(), [], "the panel opened by itself with a start date stored")
+        self.host.click(*self.centre)
+        panel = self.wait_panel()
+        # A compositing host shows the window a moment after it is mapped.
+        self.wait_until("the panel to be painted", lambda: len(set(
+            Image.load(self.shot("panel-open"), panel).pixels[::3 * 97])) > 8)
+        self.assert_next_to_item(panel)
+        self.host.key("Escape")
+        self.wait_panel(shown=False)

@@ -45,6 +45,13 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"waybar", none, "GNOME", {Kind::waybar, false, false}},
         {"xfce4-panel", none, "XFCE", {Kind::xfce, false, true}},
         {"wrapper-2.0", sntray, "XFCE", {Kind::xfce, false, true}},
+        // MATE's notification area draws labels; Cinnamon's and LXQt's trays do not.
+        {"mate-panel", none, "MATE", {Kind::mate, true, false}},
+        {"notification-area-applet", none, "MATE", {Kind::mate, true, false}},
+        {"xapp-sn-watcher", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
+        // The watcher decides, not the desktop it runs on.
+        {"xapp-sn-watcher", none, "MATE", {Kind::cinnamon, false, true}},
+        {"lxqt-panel", none, "LXQt", {Kind::lxqt, false, true}},
         // An unknown watcher is icon-only with screen coordinates, whatever the desktop.
         {"snixembed", none, "GNOME", {Kind::unknown, false, true}},
         {"wrapper-2.0", none, "XFCE", {Kind::unknown, false, true}},
@@ -52,6 +59,9 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"", none, "ubuntu:GNOME", {Kind::gnome, true, true}},
         {"", none, "KDE", {Kind::kde, false, true}},
         {"", none, "XFCE", {Kind::xfce, false, true}},
+        {"", none, "MATE", {Kind::mate, true, false}},
+        {"", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
+        {"", none, "LXQt", {Kind::lxqt, false, true}},
         {"", none, "", {Kind::unknown, false, true}},
     };
     for (const Case& c : cases)
@@ -174,9 +184,10 @@ TEST(TrayIconTest, LetteringContrastsWithThePalettesWindow) {
     EXPECT_EQ(BarColors::ink(TrayHost::Kind::xfce), QColor(0xf0, 0xf0, 0xf0));
     QApplication::setPalette(bright);
     EXPECT_EQ(BarColors::ink(TrayHost::Kind::unknown), QColor(0x30, 0x30, 0x30));
-    // GNOME's top bar and waybar's default style are dark whatever the palette.
-    EXPECT_GT(BarColors::ink(TrayHost::Kind::gnome).lightnessF(), 0.7);
-    EXPECT_GT(BarColors::ink(TrayHost::Kind::waybar).lightnessF(), 0.7);
+    // GNOME's top bar, waybar's default style and Cinnamon's panel are dark whatever the palette.
+    for (const TrayHost::Kind kind :
+         {TrayHost::Kind::gnome, TrayHost::Kind::waybar, TrayHost::Kind::cinnamon})
+        EXPECT_GT(BarColors::ink(kind).lightnessF(), 0.7) << static_cast<int>(kind);
     QApplication::setPalette(saved);
 }
 

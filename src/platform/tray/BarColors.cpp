@@ -54,6 +54,7 @@ QColor ink(TrayHost::Kind kind) {
     switch (kind) {
     case TrayHost::Kind::gnome:
     case TrayHost::Kind::waybar:
+    case TrayHost::Kind::cinnamon:
         return lightInk;
     case TrayHost::Kind::kde: {
         const QStringList files = kdeConfigFiles();
@@ -62,6 +63,8 @@ QColor ink(TrayHost::Kind kind) {
         break;
     }
     case TrayHost::Kind::xfce:
+    case TrayHost::Kind::mate:
+    case TrayHost::Kind::lxqt:
     case TrayHost::Kind::unknown:
         break;
     }

@@ -8,8 +8,8 @@
 namespace qm::BarColors {
 
 // The colour for lettering on the bar of the given host: light on GNOME's top
-// bar and waybar's default style, from the Plasma theme and colour scheme on
-// KDE, and the palette's window text elsewhere.
+// bar, waybar's default style and Cinnamon's panel, from the Plasma theme and
+// colour scheme on KDE, and the palette's window text elsewhere.
 QColor ink(TrayHost::Kind kind);
 
 // The ink for a KDE Plasma panel from the contents of plasmarc and

@@ -6,8 +6,10 @@
 #include "platform/tray/TrayButton.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <utility>
 
 namespace qm {
@@ -65,8 +67,14 @@ void StatusNotifierItem::click(int x, int y) {
     // Before the action shows a window, which may then take the focus.
     if (!token_.isEmpty())
         useToken_(std::exchange(token_, QString()));
-    // Points relative to some widget of the host would place the panel wrongly.
-    button_.click(host_.screenCoordinates ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+    if (host_.screenCoordinates)
+        button_.click(QPoint(x, y));
+    // Points relative to some widget of the host would place the panel wrongly;
+    // on X11 the pointer is still on the item that was just clicked.
+    else if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        button_.click(QCursor::pos());
+    else
+        button_.click(std::nullopt);
 }
 
 void StatusNotifierItem::Activate(int x, int y) {

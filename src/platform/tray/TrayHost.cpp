@@ -25,6 +25,21 @@ TrayHost xfce() {
     return {TrayHost::Kind::xfce, false, true};
 }
 
+TrayHost mate() {
+    // The panel's notification area draws the label beside the icon. Its
+    // applet sends points relative to itself (MATE 1.27).
+    return {TrayHost::Kind::mate, true, false};
+}
+
+TrayHost cinnamon() {
+    // xapp-sn-watcher hands items to Cinnamon's own status icons, which show the icon only.
+    return {TrayHost::Kind::cinnamon, false, true};
+}
+
+TrayHost lxqt() {
+    return {TrayHost::Kind::lxqt, false, true};
+}
+
 TrayHost byDesktop(const QString& desktop) {
     for (const QString& name : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString lower = name.trimmed().toLower();
@@ -34,6 +49,12 @@ TrayHost byDesktop(const QString& desktop) {
             return kde();
         if (lower == QLatin1String("xfce"))
             return xfce();
+        if (lower == QLatin1String("mate"))
+            return mate();
+        if (lower == QLatin1String("x-cinnamon") || lower == QLatin1String("cinnamon"))
+            return cinnamon();
+        if (lower == QLatin1String("lxqt"))
+            return lxqt();
     }
     return {};
 }
@@ -54,6 +75,12 @@ TrayHost TrayHost::of(const QString& process, const QStringList& arguments,
         return waybar();
     if (name == QLatin1String("xfce4-panel"))
         return xfce();
+    if (name == QLatin1String("mate-panel") || name == QLatin1String("notification-area-applet"))
+        return mate();
+    if (name == QLatin1String("xapp-sn-watcher"))
+        return cinnamon();
+    if (name == QLatin1String("lxqt-panel"))
+        return lxqt();
     // Xfce runs external panel plugins in a wrapper named after the panel's API version.
     if (name.startsWith(QLatin1String("wrapper-")) &&
         !arguments.filter(QLatin1String("xfce4/panel")).isEmpty())

@@ -9,7 +9,7 @@ namespace qm {
 // bar it is, whether it shows the text label beside the icon, and whether the
 // points it sends with clicks are screen coordinates.
 struct TrayHost {
-    enum class Kind { unknown, gnome, kde, waybar, xfce };
+    enum class Kind { unknown, gnome, kde, waybar, xfce, mate, cinnamon, lxqt };
 
     Kind kind = Kind::unknown;
     bool showsLabel = false;
