@@ -50,7 +50,7 @@ else
   trap 'rm -rf --one-file-system "$root"' EXIT
 fi
 # mktemp makes the folder 0700; as the root's "/" it must let every user in, as a system's does.
-chmod 755 "$root"
+mkdir -p "$root" && chmod 755 "$root"
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
   avail=$(df -Pk "$(dirname "$root")" | awk 'NR == 2 { print $4 }')
