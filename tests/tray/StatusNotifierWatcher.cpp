@@ -44,6 +44,14 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
     emit StatusNotifierItemRegistered(entry);
 }
 
+void StatusNotifierWatcher::setHostRegistered(bool registered) {
+    hostRegistered_ = registered;
+    if (registered)
+        emit StatusNotifierHostRegistered();
+    else
+        emit StatusNotifierHostUnregistered();
+}
+
 void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) {
     emit StatusNotifierHostRegistered();
 }

@@ -58,9 +58,10 @@ TEST(AutostartLoginItem, RegisterWritesTheEntryAndUnregisterRemovesIt) {
 
     EXPECT_FALSE(item.registerApp());
     const QByteArray text = readFile(entry);
-    for (const char* line :
-         {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Quillmark\n",
-          "\nExec=\"/opt/Quill Mark/quillmark\"\n", "\nX-GNOME-Autostart-enabled=true\n"})
+    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Quillmark\n",
+                             // The session starts it as the login item: it waits for a tray unseen.
+                             "\nExec=\"/opt/Quill Mark/quillmark\" --autostart\n",
+                             "\nX-GNOME-Autostart-enabled=true\n"})
         EXPECT_TRUE(text.contains(line)) << line << text.toStdString();
     EXPECT_EQ(item.status(), Status::enabled);
     EXPECT_FALSE(item.registerApp()); // again: still one entry, still enabled
@@ -91,6 +92,32 @@ TEST(AutostartLoginItem, AnEntrySwitchedOffIsNotEnabledUntilRegisteredAgain) {
         EXPECT_EQ(item.status(), c.status) << c.text;
         EXPECT_FALSE(item.registerApp());
         EXPECT_EQ(item.status(), Status::enabled) << c.text;
+    }
+}
+
+TEST(AutostartLoginItem, AnOlderEntryIsRenewedToSayItIsTheLoginStart) {
+    const struct {
+        const char* text; // nothing: no entry
+        bool renewed;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=\"/usr/bin/quillmark\"\n", true},
+        {"[Desktop Entry]\nExec=quillmark\nX-GNOME-Autostart-Delay=5\n", true},
+        {"[Desktop Entry]\nExec=\"/usr/bin/quillmark\"\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=\"/opt/q\" --autostart\nX-GNOME-Autostart-Delay=5\n", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        test::TempConfigHome home;
+        AutostartLoginItem item(QStringLiteral("/usr/bin/quillmark"));
+        if (c.text)
+            writeFile(item.entryPath(), c.text);
+        item.renewOlderEntry();
+        const QByteArray text = readFile(item.entryPath());
+        if (c.renewed)
+            EXPECT_TRUE(text.contains("\nExec=\"/usr/bin/quillmark\" --autostart\n")) << c.text;
+        else
+            EXPECT_EQ(text, QByteArray(c.text)) << (c.text ? c.text : "no entry");
+        EXPECT_EQ(QFile::exists(item.entryPath()), c.text != nullptr);
     }
 }
 
