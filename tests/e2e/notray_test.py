@@ -63,7 +63,7 @@ class GnomeWithoutTray(unittest.TestCase):
         return wait_for(f"a window of process {app.pid}", lambda: self.window_of(app), timeout=SHOWS_WITHIN,
                         interval=0.2)
 
-    def assert_ordinary_centred_window(self, window, geometry, shot):
+    def assert_ordinary_centred_window(self, window, geometry, name):
         """What the user sees: a framed Quillmark window with the app's icon,
         listed for the dock and task switcher, in the middle of the screen and
         drawn there."""
@@ -77,12 +77,16 @@ class GnomeWithoutTray(unittest.TestCase):
         # Centred (the shell's top bar takes a little of the height).
         self.assertLessEqual(abs(x + width / 2 - SCREEN[0] / 2), 40, geometry)
         self.assertLessEqual(abs(y + height / 2 - SCREEN[1] / 2), 60, geometry)
-        # Drawn: the screenshot differs from the empty desktop over the window,
-        # and the window holds lines of dark text on its light face.
-        image = Image(shot)
-        box, count = image.changed(self.empty, (x, y, x + width, y + height))
-        self.assertIsNotNone(box, "nothing new on the screen")
-        self.assertGreater(count, width * height // 2, "the window is not on the screen")
+        # Drawn: the screen differs from the empty desktop over the window
+        # (once the shell has composited it), and the window holds lines of
+        # dark text on its light face.
+        def drawn():
+            shot = Image(self.desktop.screenshot(name))
+            return shot.changed(self.empty, (x, y, x + width, y + height))[1] > width * height // 2 and shot
+        try:
+            image = wait_for("the window on the screen", drawn, timeout=10, interval=0.3)
+        except TimeoutError:
+            self.fail(f"the window is not on the screen: {self.desktop.x('xprop', '-id', window)}")
         dark = sum(1 for yy in range(y, y + height, 2) for xx in range(x, x + width, 2)
                    if image.brightness(xx, yy) < 90)
         self.assertGreater(dark, 50, "no text in the window")
@@ -100,8 +104,7 @@ class GnomeWithoutTray(unittest.TestCase):
         app = self.start()
         window, first = self.wait_for_window(app)
         print(f"the window showed after {time.monotonic() - started:.1f} s", file=sys.stderr)
-        shot = self.desktop.screenshot("notray-window-first")
-        self.assert_ordinary_centred_window(window, first, shot)
+        self.assert_ordinary_centred_window(window, first, "notray-window-first")
         prefs = (self.desktop.home / ".config/quillmark/preferences.json").read_text()
         self.assertIn('"trayHintShown"', prefs)
         self.assertIn('"startDate"', prefs)
@@ -112,8 +115,7 @@ class GnomeWithoutTray(unittest.TestCase):
         # The next start: the same window, without the hint line.
         app = self.start()
         window, second = self.wait_for_window(app)
-        shot = self.desktop.screenshot("notray-window-again")
-        self.assert_ordinary_centred_window(window, second, shot)
+        self.assert_ordinary_centred_window(window, second, "notray-window-again")
         self.assertEqual(second[2], first[2])
         self.assertLess(second[3], first[3], "the hint line is still there")
 
@@ -132,8 +134,7 @@ class GnomeWithoutTray(unittest.TestCase):
         later = self.start()
         self.assertEqual(later.wait(timeout=20), 0)
         window, geometry = self.wait_for_window(app)
-        shot = self.desktop.screenshot("notray-window-reopened")
-        self.assert_ordinary_centred_window(window, geometry, shot)
+        self.assert_ordinary_centred_window(window, geometry, "notray-window-reopened")
 
         # Closed, it goes back to waiting.
         self.close_window(window)
