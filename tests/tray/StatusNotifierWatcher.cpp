@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMetaObject>
 #include <QMutexLocker>
 
 namespace qm::test {
@@ -46,10 +47,13 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
 
 void StatusNotifierWatcher::setHostRegistered(bool registered) {
     hostRegistered_ = registered;
-    if (registered)
-        emit StatusNotifierHostRegistered();
-    else
-        emit StatusNotifierHostUnregistered();
+    // Signals reach the bus only from the watcher's own thread.
+    QMetaObject::invokeMethod(this, [this, registered] {
+        if (registered)
+            emit StatusNotifierHostRegistered();
+        else
+            emit StatusNotifierHostUnregistered();
+    });
 }
 
 void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) {

@@ -153,7 +153,8 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString program = dir + QStringLiteral("/quill mark;&|*#=\u00e9");
     const QString record = work.path() + QStringLiteral("/argv");
-    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" > '" + record.toUtf8() + "'\n");
+    writeFile(program,
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + record.toUtf8() + "'\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     AutostartLoginItem item(program);
@@ -167,9 +168,10 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
 
     // The program records its arguments as it starts.
     const QDeadlineTimer deadline(20000);
-    while (readFile(record).count('\n') < 2 && !deadline.hasExpired())
+    while (readFile(record).count('\n') < 3 && !deadline.hasExpired())
         QThread::msleep(20);
-    const QByteArray expected = "0\n" + program.toUtf8() + "\n";
+    // Told it is the login start.
+    const QByteArray expected = "1\n" + program.toUtf8() + "\n--autostart\n";
     EXPECT_EQ(readFile(record), expected);
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary")));
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary2")));
