@@ -130,7 +130,7 @@ bool AppDelegate::itemShown() const {
 void AppDelegate::openFirstRunPanel() {
     // It toggles, so an early click is undone. Without a tray yet it opens
     // when one shows the item, or as a window after the tray check.
-    if (itemShown() || services_.startedAtLogin)
+    if (itemShown() || trayShowedItem_ || services_.startedAtLogin)
         togglePanel();
     else
         firstRunWaits_ = true;
@@ -138,7 +138,8 @@ void AppDelegate::openFirstRunPanel() {
 
 void AppDelegate::showWindowIfNoTray() {
     const bool firstRun = std::exchange(firstRunWaits_, false);
-    if (!itemShown())
+    // A tray that showed the item and is just restarting is no reason for a window.
+    if (!itemShown() && !trayShowedItem_)
         showWindow();
     else if (firstRun)
         togglePanel();
@@ -160,6 +161,7 @@ void AppDelegate::showWindow() {
 void AppDelegate::shownChanged() {
     if (!itemShown())
         return;
+    trayShowedItem_ = true;
     // The item is now where the hint says to look for it.
     popover_->setNote({});
     if (std::exchange(firstRunWaits_, false))

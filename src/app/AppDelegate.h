@@ -110,6 +110,7 @@ private:
     std::optional<Date> midnightFireDate_;
     // The first-run panel waits for the tray check to know where to open.
     bool firstRunWaits_ = false;
+    bool trayShowedItem_ = false;
     bool hintDecided_ = false;
     AnyCancellable cancellable_;
     AnyCancellable updateCancellable_;

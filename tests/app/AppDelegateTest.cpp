@@ -541,6 +541,17 @@ TEST(AppDelegateNoTray, AFirstRunWhoseTrayComesWithinTheWaitOpensWhenItDoes) {
     EXPECT_FALSE(h.delegate->panel().isShownAsWindow());
 }
 
+TEST(AppDelegateNoTray, ATrayRestartingAtTheCheckIsNoReasonForAWindow) {
+    Harness h(noon, twelveDaysAgo);
+    h.bar.shown = false;
+    h.launch();
+    h.item().setShown(true);
+    h.scheduler.advance(1.0);
+    h.item().setShown(false);
+    h.scheduler.advance(AppDelegate::trayWait);
+    EXPECT_FALSE(h.delegate->panel().isVisible());
+}
+
 TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaiting) {
     Harness user(noon, twelveDaysAgo);
     user.bar.shown = false;
