@@ -495,6 +495,8 @@ TEST(AppDelegateNoTray, TheWindowIsCentredWideEnoughAndKeepsTheCountCurrent) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmark"));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_GE(window.width(), 250);
+    // Sized to its content: nothing to maximize.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_LE((window.geometry().center() - screenCentre()).manhattanLength(), 2);
     // Midnight passes while it is open.
     h.scheduler.setWallClock(localDate("Europe/Berlin", 2026, 12, 17, 0, 0, 2));

@@ -74,6 +74,11 @@ class GnomeWithoutTray(unittest.TestCase):
         self.assertIn("_NET_WM_WINDOW_TYPE_NORMAL", props)
         self.assertRegex(props, r"_NET_WM_ICON\(CARDINAL\) = ")
         self.assertGreaterEqual(width, 250)
+        # Sized to its content: the shell offers no maximize and no resizing.
+        hints = self.desktop.x("xprop", "-id", window, "WM_NORMAL_HINTS")
+        least = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        most = re.search(r"maximum size: (\d+) by (\d+)", hints)
+        self.assertTrue(least and most and least.groups() == most.groups(), hints)
         # Centred (the shell's top bar takes a little of the height).
         self.assertLessEqual(abs(x + width / 2 - SCREEN[0] / 2), 40, geometry)
         self.assertLessEqual(abs(y + height / 2 - SCREEN[1] / 2), 60, geometry)

@@ -96,13 +96,10 @@ void PanelWindow::setContentSize(QSize size) {
         size.rheight() += note_->heightForWidth(size.width());
     // Never taller than the screen, whatever the content asks for.
     size.setHeight(std::min(size.height(), availableGeometry().height()));
-    if (windowed_ && kind_ != Kind::floating) {
-        // Where the user moved it.
-        resize(size);
-        return;
-    }
-    if (kind_ == Kind::floating) {
-        // A fixed size is what makes tiling compositors float the window.
+    if (kind_ == Kind::floating || windowed_) {
+        // A fixed size is what makes tiling compositors float the window; a
+        // window of the application keeps it too, so nothing offers to
+        // maximize it, and stays where the user moved it.
         setFixedSize(size);
         return;
     }
@@ -142,6 +139,7 @@ void PanelWindow::showAsWindow() {
         // A frame, a title and the application's icon: the desktop lists it
         // in its dock and task switcher.
         setWindowFlags(Qt::Window);
+        setFixedSize(size());
     }
     if (!isVisible()) {
         anchor_.reset();
@@ -157,6 +155,10 @@ void PanelWindow::showAsWindow() {
 void PanelWindow::leaveWindowMode() {
     windowed_ = false;
     setWindowFlags(flagsFor(kind_));
+    if (kind_ != Kind::floating) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 std::optional<QRect> PanelWindow::barAt(std::optional<QPoint> anchor) const {
