@@ -45,5 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.app/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-qpa-plugins, libssl3t64 | libssl3, default-dbus-session-bus | dbus-session-bus")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, xdg-utils, qt6-wayland")
+# GNOME shows the item only through the AppIndicator extension.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "ca-certificates, xdg-utils, qt6-wayland, gnome-shell-extension-appindicator")
 include(CPack)

@@ -64,6 +64,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>لرؤية العدد في الشريط العلوي، ثبّت امتداد AppIndicator وفعّله (الحزمة %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>لرؤية العدد في لوحتك، أضف إليها علبة النظام.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

@@ -64,6 +64,17 @@ Optionen:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Um die Zahl in der oberen Leiste zu sehen, installieren und aktivieren Sie die Erweiterung AppIndicator (Paket %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Um die Zahl in Ihrer Leiste zu sehen, fügen Sie ihr einen Infobereich hinzu.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

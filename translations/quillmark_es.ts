@@ -64,6 +64,17 @@ Opciones:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Para ver la cuenta en la barra superior, instala y activa la extensión AppIndicator (paquete %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Para ver la cuenta en tu panel, añádele un área de notificación.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

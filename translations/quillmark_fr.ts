@@ -64,6 +64,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Pour voir le compte dans la barre supérieure, installez et activez l’extension AppIndicator (paquet %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Pour voir le compte dans votre tableau de bord, ajoutez-y une zone de notification.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

@@ -64,6 +64,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>トップバーに日数を表示するには、AppIndicator 拡張機能（パッケージ %1）をインストールして有効にしてください。</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>パネルに日数を表示するには、パネルにシステムトレイを追加してください。</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

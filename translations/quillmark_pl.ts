@@ -64,6 +64,17 @@ Opcje:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Aby widzieć licznik na górnym pasku, zainstaluj i włącz rozszerzenie AppIndicator (pakiet %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Aby widzieć licznik na swoim panelu, dodaj do niego zasobnik systemowy.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

@@ -64,6 +64,17 @@ Opções:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Para ver a contagem na barra superior, instale e ative a extensão AppIndicator (pacote %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Para ver a contagem no seu painel, adicione a ele uma bandeja do sistema.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

@@ -64,6 +64,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>Чтобы видеть счёт на верхней панели, установите и включите расширение AppIndicator (пакет %1).</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>Чтобы видеть счёт на своей панели, добавьте на неё системный лоток.</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

@@ -64,6 +64,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NoTray</name>
+    <message>
+        <source>To see the count in the top bar, install and turn on the AppIndicator extension (package %1).</source>
+        <translation>要在顶栏中显示天数，请安装并启用 AppIndicator 扩展（软件包 %1）。</translation>
+    </message>
+    <message>
+        <source>To see the count in your panel, add a system tray to it.</source>
+        <translation>要在面板中显示天数，请在面板中添加系统托盘。</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>

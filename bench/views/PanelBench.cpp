@@ -55,6 +55,9 @@ public:
     qm::StatusItemButton* button() override { return &button_; }
     void setMenu(qm::StatusMenu) override {}
     void setMenuWillOpen(std::function<void()>) override {}
+    // In a tray: the panel opens at the item, never as a window.
+    bool isShown() const override { return true; }
+    void setShownChanged(std::function<void()>) override {}
 
 private:
     BenchButton& button_;

@@ -2,10 +2,12 @@
 
 #include "model/Settings.h"
 #include "platform/core/Calendar.h"
+#include "platform/core/Preferences.h"
 #include "platform/login/LoginItemService.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
+#include "platform/tray/TrayHost.h"
 #include "update/CheckButton.h"
 #include "update/FeedText.h"
 #include "update/UpdateChecker.h"
@@ -13,6 +15,7 @@
 #include "views/PanelView.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -24,6 +27,17 @@ constexpr double menuCloseDelay = 0.3;
 QString shortened(const QString& text) {
     constexpr qsizetype longest = 32;
     return text.size() <= longest ? text : text.left(longest - 1) + QChar(u'\u2026');
+}
+
+// One line on how to get the count into the bar of this desktop.
+QString trayHint() {
+    if (TrayHost::fromEnvironment().kind == TrayHost::Kind::gnome)
+        return QCoreApplication::translate("NoTray",
+                                           "To see the count in the top bar, install and "
+                                           "turn on the AppIndicator extension (package %1).")
+            .arg(QStringLiteral("gnome-shell-extension-appindicator"));
+    return QCoreApplication::translate("NoTray",
+                                       "To see the count in your panel, add a system tray to it.");
 }
 
 } // namespace
@@ -52,8 +66,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
-    if (statusItem_)
+    if (statusItem_) {
         statusItem_->setMenuWillOpen(weakly(&AppDelegate::menuWillOpen));
+        statusItem_->setShownChanged(weakly(&AppDelegate::shownChanged));
+    }
+    QObject::connect(popover_.get(), &PanelWindow::windowClosed, popover_.get(),
+                     weakly(&AppDelegate::windowClosed));
     ViewServices views{services_.settings, services_.scheduler, loginItem(),
                        weakly(&AppDelegate::quit)};
     views.makeUpdateRow = [this](QWidget* parent) -> QWidget* {
@@ -97,9 +115,78 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     services_.scheduler.asyncAfter(10.0, [&checker] { checker.checkIfDue(); });
 
-    // First run: the panel opens by itself (it toggles, so an early click is undone).
+    // First run: the panel opens by itself.
     if (!services_.settings.startDate())
-        services_.scheduler.asyncAfter(0.5, weakly(&AppDelegate::togglePanel));
+        services_.scheduler.asyncAfter(0.5, weakly(&AppDelegate::openFirstRunPanel));
+    // Started by the user where no tray shows the item: it shows itself.
+    if (!services_.startedAtLogin)
+        services_.scheduler.asyncAfter(trayWait, weakly(&AppDelegate::showWindowIfNoTray));
+}
+
+bool AppDelegate::itemShown() const {
+    return statusItem_ && statusItem_->button() && statusItem_->isShown();
+}
+
+void AppDelegate::openFirstRunPanel() {
+    // It toggles, so an early click is undone. Without a tray yet it opens
+    // when one shows the item, or as a window after the tray check.
+    if (itemShown() || trayShowedItem_ || services_.startedAtLogin)
+        togglePanel();
+    else
+        firstRunWaits_ = true;
+}
+
+void AppDelegate::showWindowIfNoTray() {
+    const bool firstRun = std::exchange(firstRunWaits_, false);
+    // A tray that showed the item and is just restarting is no reason for a window.
+    if (!itemShown() && !trayShowedItem_)
+        showWindow();
+    else if (firstRun)
+        togglePanel();
+}
+
+void AppDelegate::showWindow() {
+    refresh();
+    if (!std::exchange(hintDecided_, true)) {
+        Preferences preferences = Preferences::standard();
+        if (preferences.object(trayHintKey).kind == PreferenceValue::Kind::absent) {
+            popover_->setNote(trayHint());
+            preferences.setDate(trayHintKey, services_.scheduler.now());
+        }
+    }
+    sizePanel();
+    popover_->showAsWindow();
+}
+
+void AppDelegate::shownChanged() {
+    if (!itemShown())
+        return;
+    trayShowedItem_ = true;
+    // The item is now where the hint says to look for it.
+    popover_->setNote({});
+    if (std::exchange(firstRunWaits_, false))
+        togglePanel();
+}
+
+void AppDelegate::windowClosed() {
+    // Started by the user with no tray to show the item, nothing would be left
+    // to see or reach the program by: closing its window ends it, as it ends
+    // an ordinary application. Started at login, it waits for a tray again.
+    if (!itemShown() && !services_.startedAtLogin)
+        quit();
+}
+
+void AppDelegate::reopen() {
+    if (!itemShown() || popover_->isShownAsWindow()) {
+        showWindow();
+        return;
+    }
+    if (popover_->isVisible())
+        return;
+    refresh();
+    sizePanel();
+    // Not at the pointer: the launch came from a dock, a menu or a terminal.
+    popover_->showAt(statusItem_->button()->clickPoint());
 }
 
 void AppDelegate::refresh() {

@@ -41,7 +41,16 @@ public:
         std::function<bool()> registerInstance = {};
         // Ends the program; the panel's Quit buttons call it. QCoreApplication::quit by default.
         std::function<void()> quit = {};
+        // Started by the session as the login item: where no tray shows the
+        // item, it waits unseen for one instead of opening a window.
+        bool startedAtLogin = false;
     };
+
+    // How long a tray gets to show the item after launch before the panel
+    // opens as a window instead.
+    static constexpr double trayWait = 3.0;
+    // The preferences key that records when the window first said how to get a tray.
+    static inline const QString trayHintKey = QStringLiteral("trayHintShown");
 
     explicit AppDelegate(Services services);
     ~AppDelegate();
@@ -56,12 +65,23 @@ public:
     void togglePanel();
     // Opens the panel under the tray item; an open panel stays as it is.
     void openPanel();
+    // Another launch asked for the panel: at the item, or in the middle of the
+    // screen, and as a window where no tray shows the item.
+    void reopen();
 
     StatusItem* statusItem() const { return statusItem_.get(); }
     PanelWindow& panel() const { return *popover_; }
 
 private:
     void scheduleMidnightRefresh();
+    // A tray shows the item.
+    bool itemShown() const;
+    void openFirstRunPanel();
+    void showWindowIfNoTray();
+    // The panel as a window of its own, with the tray hint the first time.
+    void showWindow();
+    void shownChanged();
+    void windowClosed();
     void setTitle(StatusItemButton& button, const QString& label);
     UpdateChecker& updater() const;
     LoginItemService& loginItem() const;
@@ -88,6 +108,10 @@ private:
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;
     std::optional<Date> midnightFireDate_;
+    // The first-run panel waits for the tray check to know where to open.
+    bool firstRunWaits_ = false;
+    bool trayShowedItem_ = false;
+    bool hintDecided_ = false;
     AnyCancellable cancellable_;
     AnyCancellable updateCancellable_;
     std::vector<AnyCancellable> observers_;

@@ -44,6 +44,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             ok = choose(Action::printJson, argument);
         else if (argument == u"--replace")
             command.replace = true;
+        else if (argument == u"--autostart")
+            command.autostart = true;
         else if (argument.startsWith(u"--print="))
             return {
                 Action::misuse, false,
@@ -58,6 +60,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return {Action::misuse, false,
                 QCoreApplication::translate("CommandLine",
                                             "--replace cannot be combined with another option")};
+    if (command.autostart && command.action != Action::run)
+        return {
+            Action::misuse, false,
+            QCoreApplication::translate("CommandLine", "%1 cannot be combined with another option")
+                .arg(QStringLiteral("--autostart"))};
     return command;
 }
 

@@ -21,6 +21,8 @@ struct CommandLine {
     Action action = Action::run;
     bool replace = false; // --replace: take over from a running instance
     QString error;        // what was wrong, for misuse
+    // --autostart: started by the session as the login item (the entry's Exec says so)
+    bool autostart = false;
 
     // `arguments` without the program's name.
     static CommandLine parse(const QStringList& arguments);

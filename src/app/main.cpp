@@ -22,6 +22,7 @@
 #include "update/UpdateChecker.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <memory>
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(
         qm::ApplicationInfo::main().bundleIdentifier().value_or(QStringLiteral("quillmark")));
     qm::Translations::install();
+    // The panel's window, where there is no tray, shows the app's icon.
+    QApplication::setWindowIcon(QIcon::fromTheme(QApplication::desktopFileName(),
+                                                 QIcon(QStringLiteral(":/icons/quillmark.svg"))));
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
     // The desktop's light or dark preference, before any window shows.
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
         qm::Settings::Environment{qm::SystemClock::instance(), &qm::Preferences::standard});
     const auto updater = qm::UpdateChecker::forThisProgram(scheduler, info);
     qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath());
+    loginItem.renewOlderEntry();
     qm::SystemUrlOpener opener;
     qm::TrayStatusBar statusBar;
     qm::AppDelegate::Services services{settings,
@@ -107,6 +112,7 @@ int main(int argc, char** argv) {
                                        *updater,
                                        loginItem,
                                        opener};
+    services.startedAtLogin = command.autostart;
     services.installIfOpenedFromDiskImage = [&system, &scheduler] {
         return qm::Installer::installIfOpenedFromDiskImage(system, scheduler);
     };
@@ -116,7 +122,7 @@ int main(int argc, char** argv) {
         const auto end = [&system] { system.application.terminate(); };
         system.runningApplications.registerCurrentApplication(identifier, end, [&running] {
             if (const auto delegate = running.lock())
-                delegate->openPanel();
+                delegate->reopen();
         });
         // One instance a session: a later launch opens this one's panel and ends.
         return system.runningApplications.claimPrimary(identifier, replace, end) !=

@@ -14,6 +14,11 @@
 #include "update/UpdateChecker.h"
 #include "update/UpdateStatusView.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -39,7 +44,8 @@ struct Harness {
     int quits = 0;
     std::shared_ptr<AppDelegate> delegate;
 
-    explicit Harness(Date now, std::optional<Date> stored = std::nullopt) : scheduler(now) {
+    explicit Harness(Date now, std::optional<Date> stored = std::nullopt, bool atLogin = false)
+        : scheduler(now) {
         info.marketing = QStringLiteral("1.0");
         info.build = QStringLiteral("11");
         info.feed = QStringLiteral("https://updates.example/version.json");
@@ -52,6 +58,7 @@ struct Harness {
         AppDelegate::Services services{*settings,       scheduler, bar,       defaultCenter,
                                        workspaceCenter, *updater,  loginItem, opener};
         services.quit = [this] { ++quits; };
+        services.startedAtLogin = atLogin;
         delegate = std::make_shared<AppDelegate>(std::move(services));
     }
     void launch() {
@@ -418,4 +425,240 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
     h.delegate.reset();
     quit.action();
     EXPECT_EQ(h.quits, 1);
+}
+
+namespace {
+
+const Date noon = localDate("Europe/Berlin", 2026, 12, 16, 12, 0);
+const Date twelveDaysAgo = localDate("Europe/Berlin", 2026, 12, 4, 9, 0);
+
+// The panel's texts that mention the tray: the hint, when it is there.
+QStringList hints(const PanelWindow& panel) {
+    QStringList found;
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+        if (label->isVisibleTo(&panel) && (label->text().contains(QStringLiteral("tray")) ||
+                                           label->text().contains(QStringLiteral("extension"))))
+            found << label->text();
+    return found;
+}
+
+QPoint screenCentre() {
+    return QGuiApplication::primaryScreen()->availableGeometry().center();
+}
+
+} // namespace
+
+TEST(AppDelegateNoTray, AUserStartWithoutATrayOpensAWindowAndALoginStartWaits) {
+    const struct {
+        const char* name;
+        bool atLogin;
+        bool tray;
+        bool date;
+        bool panelAtFirstRun; // open half a second after launch, before the tray check
+        bool window;          // open as a window after the tray check
+    } cases[] = {
+        {"user, no tray", false, false, true, false, true},
+        {"user, no tray, first run", false, false, false, false, true},
+        {"login, no tray", true, false, true, false, false},
+        {"login, no tray, first run", true, false, false, true, false},
+        {"user, tray", false, true, true, false, false},
+        {"user, tray, first run", false, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        Harness h(noon, c.date ? std::optional(twelveDaysAgo) : std::nullopt, c.atLogin);
+        h.bar.shown = c.tray;
+        h.launch();
+        h.scheduler.advance(0.5);
+        EXPECT_EQ(h.delegate->panel().isVisible(), c.panelAtFirstRun) << c.name;
+        h.scheduler.advance(AppDelegate::trayWait - 0.6);
+        EXPECT_EQ(h.delegate->panel().isVisible(), c.panelAtFirstRun) << c.name;
+        h.scheduler.advance(0.2);
+        EXPECT_EQ(h.delegate->panel().isShownAsWindow(), c.window) << c.name;
+        EXPECT_EQ(h.delegate->panel().isVisible(), c.window || c.panelAtFirstRun) << c.name;
+        // Nothing later changes it, and the title is there all along.
+        h.scheduler.advance(120);
+        EXPECT_EQ(h.delegate->panel().isShownAsWindow(), c.window) << c.name;
+        EXPECT_EQ(h.button().title(),
+                  c.date ? QStringLiteral("12 days") : QStringLiteral("Set start date"))
+            << c.name;
+        EXPECT_EQ(h.quits, 0) << c.name;
+    }
+}
+
+TEST(AppDelegateNoTray, TheWindowIsCentredWideEnoughAndKeepsTheCountCurrent) {
+    Harness h(noon, twelveDaysAgo);
+    h.bar.shown = false;
+    h.launch();
+    h.scheduler.advance(AppDelegate::trayWait);
+    const PanelWindow& window = h.delegate->panel();
+    ASSERT_TRUE(window.isShownAsWindow());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmark"));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_GE(window.width(), 250);
+    // Sized to its content: nothing to maximize.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_LE((window.geometry().center() - screenCentre()).manhattanLength(), 2);
+    // Midnight passes while it is open.
+    h.scheduler.setWallClock(localDate("Europe/Berlin", 2026, 12, 17, 0, 0, 2));
+    EXPECT_EQ(h.button().title(), QStringLiteral("13 days"));
+    EXPECT_TRUE(window.isShownAsWindow());
+}
+
+TEST(AppDelegateNoTray, ATrayThatComesLateShowsTheItemTheWindowStaysAndLosesTheHint) {
+    Harness h(noon, twelveDaysAgo);
+    h.bar.shown = false;
+    h.launch();
+    h.scheduler.advance(AppDelegate::trayWait);
+    PanelWindow& window = h.delegate->panel();
+    ASSERT_TRUE(window.isShownAsWindow());
+    ASSERT_EQ(hints(window).size(), 1);
+    const int withHint = window.height();
+
+    h.item().setShown(true);
+    EXPECT_TRUE(window.isShownAsWindow());
+    EXPECT_TRUE(hints(window).isEmpty());
+    EXPECT_LT(window.height(), withHint);
+    // Closed now, it leaves the program running in the tray.
+    window.close();
+    EXPECT_EQ(h.quits, 0);
+    // The item's click opens the usual panel at the item.
+    h.button().click({500, 10});
+    h.scheduler.runUntilIdle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isShownAsWindow());
+}
+
+TEST(AppDelegateNoTray, AFirstRunWhoseTrayComesWithinTheWaitOpensWhenItDoes) {
+    Harness h(noon);
+    h.bar.shown = false;
+    h.launch();
+    h.scheduler.advance(1.0);
+    ASSERT_FALSE(h.delegate->panel().isVisible());
+    h.item().setShown(true);
+    EXPECT_TRUE(h.delegate->panel().isVisible());
+    EXPECT_FALSE(h.delegate->panel().isShownAsWindow());
+    // The tray check finds the item shown and leaves the panel alone.
+    h.scheduler.advance(AppDelegate::trayWait);
+    EXPECT_TRUE(h.delegate->panel().isVisible());
+    EXPECT_FALSE(h.delegate->panel().isShownAsWindow());
+}
+
+TEST(AppDelegateNoTray, ATrayRestartingAtTheCheckIsNoReasonForAWindow) {
+    Harness h(noon, twelveDaysAgo);
+    h.bar.shown = false;
+    h.launch();
+    h.item().setShown(true);
+    h.scheduler.advance(1.0);
+    h.item().setShown(false);
+    h.scheduler.advance(AppDelegate::trayWait);
+    EXPECT_FALSE(h.delegate->panel().isVisible());
+}
+
+TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaiting) {
+    Harness user(noon, twelveDaysAgo);
+    user.bar.shown = false;
+    user.launch();
+    user.scheduler.advance(AppDelegate::trayWait);
+    ASSERT_TRUE(user.delegate->panel().isShownAsWindow());
+    user.delegate->panel().close();
+    EXPECT_EQ(user.quits, 1);
+
+    Harness login(noon, twelveDaysAgo, true);
+    login.bar.shown = false;
+    login.launch();
+    login.scheduler.advance(60);
+    // A later launch brings the window up; closing it goes back to waiting.
+    login.delegate->reopen();
+    ASSERT_TRUE(login.delegate->panel().isShownAsWindow());
+    login.delegate->panel().close();
+    EXPECT_EQ(login.quits, 0);
+    login.scheduler.advance(60);
+    EXPECT_FALSE(login.delegate->panel().isVisible());
+}
+
+TEST(AppDelegateNoTray, ALaterLaunchOpensAtTheItemOrCentredNeverAtThePointer) {
+    const QPoint centre = screenCentre();
+    const struct {
+        const char* name;
+        bool tray;
+        std::optional<QPoint> clicked; // where the item was last clicked
+        bool window;
+        QPoint panelTopMiddle; // where the panel's top edge is centred, or the window's centre
+    } cases[] = {
+        {"clicked before", true, QPoint(500, 10), false, QPoint(500, 14)},
+        {"never clicked", true, std::nullopt, false, {}},
+        {"no tray", false, std::nullopt, true, {}},
+    };
+    for (const auto& c : cases) {
+        Harness h(noon, twelveDaysAgo);
+        h.bar.shown = c.tray;
+        h.launch();
+        if (c.clicked) {
+            h.button().click(*c.clicked);
+            h.scheduler.runUntilIdle();
+            h.delegate->panel().close();
+        }
+        h.delegate->reopen();
+        const PanelWindow& panel = h.delegate->panel();
+        ASSERT_TRUE(panel.isVisible()) << c.name;
+        EXPECT_EQ(panel.isShownAsWindow(), c.window) << c.name;
+        const QRect frame = panel.geometry();
+        if (c.clicked)
+            EXPECT_EQ(QPoint(frame.left() + frame.width() / 2, frame.top()), c.panelTopMiddle)
+                << c.name;
+        else
+            EXPECT_LE((frame.center() - centre).manhattanLength(), 2) << c.name;
+        // Launched again while open: still one panel, where it was.
+        h.delegate->reopen();
+        EXPECT_TRUE(panel.isVisible()) << c.name;
+        EXPECT_EQ(panel.geometry(), frame) << c.name;
+    }
+}
+
+TEST(AppDelegateNoTray, TheHintIsShownTheFirstTimeOnlyAndSaysWhatFitsTheDesktop) {
+    const struct {
+        const char* desktop;
+        const char* stored; // JSON under the key, or nothing
+        const char* hint;   // a part of the hint, or nothing
+    } cases[] = {
+        {"GNOME", nullptr, "gnome-shell-extension-appindicator"},
+        {"ubuntu:GNOME", nullptr, "AppIndicator extension"},
+        {"XFCE", nullptr, "add a system tray"},
+        {"", nullptr, "add a system tray"},
+        {"GNOME", R"({"date": 1765875600})", nullptr},
+        // Not a date: taken as shown, and kept as it is.
+        {"GNOME", R"("yes")", nullptr},
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        Harness h(noon, twelveDaysAgo);
+        QByteArray before;
+        if (c.stored) {
+            QDir().mkpath(QFileInfo(h.home.preferencesPath()).absolutePath());
+            QFile file(h.home.preferencesPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            before = QByteArray(R"({"startDate": {"date": 1765000000}, "trayHintShown": )") +
+                     c.stored + "}";
+            file.write(before);
+        }
+        h.bar.shown = false;
+        h.launch();
+        h.scheduler.advance(AppDelegate::trayWait);
+        ASSERT_TRUE(h.delegate->panel().isShownAsWindow()) << c.desktop;
+        const QStringList shown = hints(h.delegate->panel());
+        const PreferenceValue stored = Preferences::standard().object(AppDelegate::trayHintKey);
+        if (c.hint) {
+            ASSERT_EQ(shown.size(), 1) << c.desktop;
+            EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.hint))) << shown[0].toStdString();
+            EXPECT_EQ(stored.asDate(), noon.addingTimeInterval(AppDelegate::trayWait)) << c.desktop;
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << c.desktop;
+            QFile file(h.home.preferencesPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before) << c.desktop;
+        }
+        // A later launch while it is open: the same window, the same hint.
+        h.delegate->reopen();
+        EXPECT_EQ(hints(h.delegate->panel()), shown) << c.desktop;
+    }
 }

@@ -73,6 +73,7 @@ class Options(CommandLineTest):
             (["--print=xml"], 2, "", "quillmark: unknown format in --print=xml\n" + usage),
             (["--print", "--version"], 2, "", "quillmark: --version cannot be combined"),
             (["--print", "--replace"], 2, "", "quillmark: --replace cannot be combined"),
+            (["--autostart", "--print=json"], 2, "", "quillmark: --autostart cannot be combined"),
         ]
         for args, status, out, err in cases:
             with self.subTest(args=args):

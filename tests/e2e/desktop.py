@@ -213,13 +213,13 @@ class Desktop:
     def clear_start_date(self):
         (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
 
-    def start_app(self, binary, fake_time=None):
-        """Starts the program; with fake_time ("YYYY-MM-DD hh:mm:ss", local) its
-        clock starts there and runs on, timers included."""
+    def start_app(self, binary, fake_time=None, args=()):
+        """Starts the program with args; with fake_time ("YYYY-MM-DD hh:mm:ss",
+        local) its clock starts there and runs on, timers included."""
         env = dict(self.env)
         if fake_time:
             env.update(LD_PRELOAD=_libfaketime(), FAKETIME=f"@{fake_time}")
-        return self._spawn([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self._spawn([binary, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def stop_app(self, proc):
         self._end(proc.pid)

@@ -65,13 +65,15 @@ SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")
 
 
 class GnomeDesktop:
-    def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False):
+    def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False, extension=True):
         if mode not in ("x11", "wayland"):
             raise ValueError(f"unknown mode {mode!r}")
         if scaled and mode != "wayland":
             raise ValueError("a scaled monitor needs the Wayland session")
         self.mode = mode
         self.scaled = scaled
+        # Without the extension the shell has no tray at all, as GNOME is by default.
+        self.extension = extension
         self.tz = tz
         self.artifacts = Path(artifacts or os.environ.get("QUILLMARK_ARTIFACTS", "artifacts"))
         self.procs = []
@@ -108,6 +110,8 @@ class GnomeDesktop:
             self._start_buses()
             for schema, key, value in SETTINGS:
                 self.gsettings(schema, key, value)
+            if not self.extension:
+                self.gsettings("org.gnome.shell", "enabled-extensions", "[]")
             if self.scaled:
                 # Fractional scales and X clients drawn at the monitor's own
                 # resolution (mutter 47 and later; 43 scales them up itself).
@@ -280,8 +284,9 @@ class GnomeDesktop:
             # follows the monitor's scale where Xwayland scales natively).
             self._xsettings = self._spawn(["/usr/libexec/gsd-xsettings"], stderr=self._log("gsd-xsettings"))
             wait_for("gsd-xsettings to set Xft.dpi", self.xft_dpi, timeout=STARTUP_TIMEOUT, interval=0.2)
-        wait_for("the extension's StatusNotifierWatcher", lambda: self.has_owner(WATCHER),
-                 timeout=STARTUP_TIMEOUT, interval=0.2)
+        if self.extension:
+            wait_for("the extension's StatusNotifierWatcher", lambda: self.has_owner(WATCHER),
+                     timeout=STARTUP_TIMEOUT, interval=0.2)
         # The shell starts in the overview; a user leaves it with Escape.
         deadline = time.monotonic() + STARTUP_TIMEOUT
         while self.overview_active():
@@ -414,10 +419,10 @@ class GnomeDesktop:
         (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
         shutil.rmtree(self.home / ".config/autostart", ignore_errors=True)
 
-    def start_app(self, binary):
+    def start_app(self, binary, *args):
         env = dict(self.env)
         # The program picks its platform plugin itself, as it does in a user's session.
-        return self._spawn([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self._spawn([binary, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def start_other_window(self, x, y):
         """Another program's window at (x, y), 300x120, to click on; returns its process."""

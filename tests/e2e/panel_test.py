@@ -93,7 +93,7 @@ class PanelFirstRun(PanelTest):
         wait_for("the title 0 days", lambda: self.desktop.label(item) == "0 days", timeout=5)
         entry = Path(self.desktop.env["XDG_CONFIG_HOME"]) / "autostart/quillmark.desktop"
         wait_for("the autostart entry", entry.exists, timeout=5)
-        self.assertIn(f'\nExec="{os.path.realpath(APP)}"\n', entry.read_text())
+        self.assertIn(f'\nExec="{os.path.realpath(APP)}" --autostart\n', entry.read_text())
 
         # The panel stays open, now with the main view, re-sized to it.
         main = wait_for("the panel to grow", lambda: (g := self.panel_geometry(app)) and g[3] > welcome[3] and g,

@@ -76,7 +76,8 @@ class TrayHost(TrayTest):
     def test_item_appears_when_a_tray_host_starts_after_the_program(self):
         with self.desktop() as desktop:
             desktop.write_start_date(noon_days_ago(12))
-            app = desktop.start_app(APP)
+            # As at login, where the session's tray may come up after the program.
+            app = desktop.start_app(APP, args=["--autostart"])
             time.sleep(1.5)
             self.assertIsNone(app.poll(), "the program ended without a tray host")
 

@@ -23,6 +23,14 @@ void FakeStatusButton::click(QPoint at) {
         action_();
 }
 
+void FakeStatusItem::setShown(bool shown) {
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    if (shownChanged_)
+        shownChanged_();
+}
+
 void FakeStatusItem::setMenu(StatusMenu next) {
     menu = std::move(next);
     ++menusSet;
@@ -60,6 +68,7 @@ void FakeStatusItem::openMenu() {
 std::unique_ptr<StatusItem> FakeStatusBar::statusItem() {
     ++itemsCreated;
     auto item = std::make_unique<FakeStatusItem>(withButton);
+    item->setShown(shown);
     lastItem = item.get();
     return item;
 }

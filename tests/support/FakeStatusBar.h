@@ -35,6 +35,12 @@ public:
     StatusItemButton* button() override { return hasButton_ ? &button_ : nullptr; }
     void setMenu(StatusMenu menu) override;
     void setMenuWillOpen(std::function<void()> handler) override { willOpen = std::move(handler); }
+    bool isShown() const override { return shown_; }
+    void setShownChanged(std::function<void()> handler) override {
+        shownChanged_ = std::move(handler);
+    }
+    // A tray starts or stops showing the item.
+    void setShown(bool shown);
 
     // The entry with `key` in the last menu, or nothing.
     const MenuEntry* entry(const QString& key) const;
@@ -51,6 +57,8 @@ public:
 
 private:
     bool hasButton_;
+    bool shown_ = true;
+    std::function<void()> shownChanged_;
 };
 
 class FakeStatusBar final : public StatusBar {
@@ -59,6 +67,8 @@ public:
     FakeStatusItem* lastItem = nullptr;
     int itemsCreated = 0;
     bool withButton = true;
+    // Whether a tray shows the items made from now on.
+    bool shown = true;
 };
 
 } // namespace qm::test

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMetaObject>
 #include <QMutexLocker>
 
 namespace qm::test {
@@ -42,6 +43,17 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
         labels_.append(label);
     }
     emit StatusNotifierItemRegistered(entry);
+}
+
+void StatusNotifierWatcher::setHostRegistered(bool registered) {
+    hostRegistered_ = registered;
+    // Signals reach the bus only from the watcher's own thread.
+    QMetaObject::invokeMethod(this, [this, registered] {
+        if (registered)
+            emit StatusNotifierHostRegistered();
+        else
+            emit StatusNotifierHostUnregistered();
+    });
 }
 
 void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) {

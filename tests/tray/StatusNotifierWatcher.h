@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 namespace qm::test {
 
@@ -21,7 +22,14 @@ public:
     using QObject::QObject;
 
     QStringList registeredItems() const;
-    bool isHostRegistered() const { return true; }
+    bool isHostRegistered() const {
+        ++hostQueries;
+        return hostRegistered_;
+    }
+    // A host comes or goes, with the watcher's signal.
+    void setHostRegistered(bool registered);
+    // How often IsStatusNotifierHostRegistered was read.
+    mutable std::atomic<int> hostQueries = 0;
     int protocolVersion() const { return 0; }
     // The label each item had when it registered, in order of registration.
     QStringList labelsAtRegistration() const;
@@ -40,6 +48,7 @@ private:
     mutable QMutex mutex_;
     QStringList items_;
     QStringList labels_;
+    std::atomic<bool> hostRegistered_ = true;
 };
 
 } // namespace qm::test

@@ -363,6 +363,34 @@ TEST_F(TrayItemTest, WithoutAWatcherFallsBackAtOnceAndSwitchesWhenOneAppears) {
     EXPECT_EQ(host.watcher().labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
 }
 
+TEST_F(TrayItemTest, IsShownWhileTheWatcherHasAHostAndSaysWhenThatTurns) {
+    auto host = std::make_unique<TestWatcher>(*bus_);
+    host->watcher().setHostRegistered(false);
+    auto item = makeItem();
+    int turns = 0;
+    item->setShownChanged([&] { ++turns; });
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    // Asked, and told no: a watcher alone shows nothing.
+    ASSERT_TRUE(waitFor([&] { return host->watcher().hostQueries > 0; }));
+    EXPECT_FALSE(item->isShown());
+
+    host->watcher().setHostRegistered(true);
+    ASSERT_TRUE(waitFor([&] { return item->isShown(); }));
+    EXPECT_EQ(turns, 1);
+
+    host->watcher().setHostRegistered(false);
+    ASSERT_TRUE(waitFor([&] { return !item->isShown(); }));
+    EXPECT_EQ(turns, 2);
+
+    // Back with a host; then the watcher goes and no XEmbed tray is there either.
+    host->watcher().setHostRegistered(true);
+    ASSERT_TRUE(waitFor([&] { return item->isShown(); }));
+    host.reset();
+    ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+    EXPECT_FALSE(item->isShown());
+    EXPECT_EQ(turns, 4);
+}
+
 TEST_F(TrayItemTest, WithoutABusTheItemIsAnEmbeddedIconWithAWorkingButton) {
     for (std::optional<QDBusConnection> bus :
          {std::optional<QDBusConnection>(),

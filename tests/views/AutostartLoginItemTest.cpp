@@ -58,9 +58,10 @@ TEST(AutostartLoginItem, RegisterWritesTheEntryAndUnregisterRemovesIt) {
 
     EXPECT_FALSE(item.registerApp());
     const QByteArray text = readFile(entry);
-    for (const char* line :
-         {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Quillmark\n",
-          "\nExec=\"/opt/Quill Mark/quillmark\"\n", "\nX-GNOME-Autostart-enabled=true\n"})
+    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Quillmark\n",
+                             // The session starts it as the login item: it waits for a tray unseen.
+                             "\nExec=\"/opt/Quill Mark/quillmark\" --autostart\n",
+                             "\nX-GNOME-Autostart-enabled=true\n"})
         EXPECT_TRUE(text.contains(line)) << line << text.toStdString();
     EXPECT_EQ(item.status(), Status::enabled);
     EXPECT_FALSE(item.registerApp()); // again: still one entry, still enabled
@@ -91,6 +92,32 @@ TEST(AutostartLoginItem, AnEntrySwitchedOffIsNotEnabledUntilRegisteredAgain) {
         EXPECT_EQ(item.status(), c.status) << c.text;
         EXPECT_FALSE(item.registerApp());
         EXPECT_EQ(item.status(), Status::enabled) << c.text;
+    }
+}
+
+TEST(AutostartLoginItem, AnOlderEntryIsRenewedToSayItIsTheLoginStart) {
+    const struct {
+        const char* text; // nothing: no entry
+        bool renewed;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=\"/usr/bin/quillmark\"\n", true},
+        {"[Desktop Entry]\nExec=quillmark\nX-GNOME-Autostart-Delay=5\n", true},
+        {"[Desktop Entry]\nExec=\"/usr/bin/quillmark\"\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=\"/opt/q\" --autostart\nX-GNOME-Autostart-Delay=5\n", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        test::TempConfigHome home;
+        AutostartLoginItem item(QStringLiteral("/usr/bin/quillmark"));
+        if (c.text)
+            writeFile(item.entryPath(), c.text);
+        item.renewOlderEntry();
+        const QByteArray text = readFile(item.entryPath());
+        if (c.renewed)
+            EXPECT_TRUE(text.contains("\nExec=\"/usr/bin/quillmark\" --autostart\n")) << c.text;
+        else
+            EXPECT_EQ(text, QByteArray(c.text)) << (c.text ? c.text : "no entry");
+        EXPECT_EQ(QFile::exists(item.entryPath()), c.text != nullptr);
     }
 }
 
@@ -126,7 +153,8 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString program = dir + QStringLiteral("/quill mark;&|*#=\u00e9");
     const QString record = work.path() + QStringLiteral("/argv");
-    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" > '" + record.toUtf8() + "'\n");
+    writeFile(program,
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + record.toUtf8() + "'\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     AutostartLoginItem item(program);
@@ -140,9 +168,10 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
 
     // The program records its arguments as it starts.
     const QDeadlineTimer deadline(20000);
-    while (readFile(record).count('\n') < 2 && !deadline.hasExpired())
+    while (readFile(record).count('\n') < 3 && !deadline.hasExpired())
         QThread::msleep(20);
-    const QByteArray expected = "0\n" + program.toUtf8() + "\n";
+    // Told it is the login start.
+    const QByteArray expected = "1\n" + program.toUtf8() + "\n--autostart\n";
     EXPECT_EQ(readFile(record), expected);
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary")));
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary2")));

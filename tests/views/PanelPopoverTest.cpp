@@ -70,13 +70,14 @@ TEST(PanelPopover, OnFirstRunThePanelOpensByItselfAfterHalfASecond) {
     EXPECT_FALSE(early.panel().isVisible());
 }
 
-TEST(PanelPopover, StaysClosedWithADateOrWithoutAButton) {
+TEST(PanelPopover, StaysClosedWithADateAndOpensAsAWindowWithoutAButton) {
     Harness dated(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     Harness buttonless(std::nullopt, false);
     dated.scheduler.advance(5);
     buttonless.scheduler.advance(5);
     EXPECT_FALSE(dated.panel().isVisible());
-    EXPECT_FALSE(buttonless.panel().isVisible());
+    // No item to open it from: the program shows itself.
+    EXPECT_TRUE(buttonless.panel().isShownAsWindow());
 }
 
 TEST(PanelPopover, ClickingTheTitleOpensBelowTheClickAndClosesAgain) {

@@ -99,7 +99,7 @@ std::optional<LoginItemError> AutostartLoginItem::registerApp() {
                                             "Type=Application\n"
                                             "Version=1.5\n"
                                             "Name=Quillmark\n"
-                                            "Exec=%1\n"
+                                            "Exec=%1 --autostart\n"
                                             "Terminal=false\n"
                                             "X-GNOME-Autostart-enabled=true\n")
                                  .arg(execValue(program_))
@@ -108,6 +108,19 @@ std::optional<LoginItemError> AutostartLoginItem::registerApp() {
     if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
         return LoginItemError{QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
     return std::nullopt;
+}
+
+void AutostartLoginItem::renewOlderEntry() {
+    if (status() != Status::enabled)
+        return;
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.trimmed().startsWith("Exec=") && line.trimmed().endsWith(" --autostart"))
+            return;
+    file.close();
+    registerApp();
 }
 
 std::optional<LoginItemError> AutostartLoginItem::unregisterApp() {

@@ -14,6 +14,11 @@ public:
     std::optional<LoginItemError> registerApp() override;
     std::optional<LoginItemError> unregisterApp() override;
 
+    // An entry written by an earlier version starts the program without
+    // --autostart: rewritten, so the program knows a login start. Anything
+    // else, an entry switched off included, stays as it is.
+    void renewOlderEntry();
+
     QString entryPath() const;
     // The Exec value that starts `program` with no arguments, quoted and escaped
     // so that a desktop-entry parser gives back exactly that path.

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -49,6 +50,7 @@ PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(ki
     setWindowTitle(QStringLiteral("Quillmark"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     // The size comes from setContentSize alone.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     if (kind_ == Kind::anchored && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -74,11 +76,30 @@ void PanelWindow::setContentView(QWidget* content) {
     layout()->addWidget(content);
 }
 
+void PanelWindow::setNote(const QString& text) {
+    if (!note_) {
+        if (text.isEmpty())
+            return;
+        note_ = new QLabel(this);
+        note_->setWordWrap(true);
+        note_->setContentsMargins(16, 12, 16, 0);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, note_);
+    }
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    if (isVisible() && content_)
+        setContentSize(PanelSize::fitting(*content_));
+}
+
 void PanelWindow::setContentSize(QSize size) {
+    if (note_ && !note_->isHidden())
+        size.rheight() += note_->heightForWidth(size.width());
     // Never taller than the screen, whatever the content asks for.
     size.setHeight(std::min(size.height(), availableGeometry().height()));
-    if (kind_ == Kind::floating) {
-        // A fixed size is what makes tiling compositors float the window.
+    if (kind_ == Kind::floating || windowed_) {
+        // A fixed size is what makes tiling compositors float the window; a
+        // window of the application keeps it too, so nothing offers to
+        // maximize it, and stays where the user moved it.
         setFixedSize(size);
         return;
     }
@@ -89,6 +110,11 @@ void PanelWindow::setContentSize(QSize size) {
 }
 
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
+    if (windowed_) {
+        if (isVisible())
+            close();
+        leaveWindowMode();
+    }
     anchor_ = anchor;
     closedFromOutside_.invalidate();
     bar_ = barAt(anchor_);
@@ -102,6 +128,36 @@ void PanelWindow::showAt(std::optional<QPoint> anchor) {
     if (kind_ == Kind::popup && QGuiApplication::platformName() == QLatin1String("xcb")) {
         grabTries_ = 0;
         grabInput();
+    }
+}
+
+void PanelWindow::showAsWindow() {
+    if (!windowed_) {
+        if (isVisible())
+            close();
+        windowed_ = true;
+        // A frame, a title and the application's icon: the desktop lists it
+        // in its dock and task switcher.
+        setWindowFlags(Qt::Window);
+        setFixedSize(size());
+    }
+    if (!isVisible()) {
+        anchor_.reset();
+        bar_.reset();
+        closedFromOutside_.invalidate();
+        setGeometry(placement(size(), std::nullopt, availableGeometry()));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::leaveWindowMode() {
+    windowed_ = false;
+    setWindowFlags(flagsFor(kind_));
+    if (kind_ != Kind::floating) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }
 
@@ -171,7 +227,7 @@ bool PanelWindow::justClosedByOutsideClick() const {
 bool PanelWindow::event(QEvent* event) {
     // Another window took the focus: under Xwayland and on Wayland the popup's
     // grab never sees clicks on other clients.
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !windowed_)
         QWidget::close();
     const bool handled = QWidget::event(event);
     // The content's size changed (a row came or went): follow it at once while open.
@@ -187,13 +243,16 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
     // Closed because the user turned elsewhere: the click that did it may be
     // on the item and reach the host too, on a busy machine even past the
     // popup's grab. That click must not open the panel again.
-    if (!closing_)
+    if (!closing_ && !windowed_)
         closedFromOutside_.start();
     QWidget::closeEvent(event);
+    if (windowed_ && event->isAccepted())
+        emit windowClosed();
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
+    // A window of the application stays until closed as windows are.
+    if (event->matches(QKeySequence::Cancel) && !windowed_) {
         close();
         return;
     }

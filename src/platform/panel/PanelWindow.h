@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QLabel;
+
 namespace qm {
 
 class KWinBars;
@@ -42,6 +44,13 @@ public:
     // Opens next to the point where the item was clicked, centred on the screen
     // when no point is known, and takes the keyboard.
     void showAt(std::optional<QPoint> anchor);
+    // Opens as an ordinary window of the application, with a frame, centred on
+    // the screen, for a desktop where no tray shows the item. It stays a window
+    // until it is closed; an open one is raised.
+    void showAsWindow();
+    bool isShownAsWindow() const { return windowed_ && isVisible(); }
+    // A line above the content, for the window (none when empty).
+    void setNote(const QString& text);
     // Closes the panel on purpose (the program or the user asked for it). It
     // hides QWidget::close(): a close that reaches the panel only as a
     // QWidget, as Qt's own do (a click outside the popup, the window
@@ -68,6 +77,10 @@ public:
     static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available,
                            std::optional<QRect> bar = std::nullopt);
 
+signals:
+    // The window of showAsWindow() was closed, by the user or the program.
+    void windowClosed();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,9 +94,13 @@ private:
     // A bar learnt after the panel opened moves it clear.
     void followBar();
     void grabInput();
+    // Back to the panel's own kind of window after being one of the application's.
+    void leaveWindowMode();
 
     Kind kind_;
     QWidget* content_ = nullptr;
+    QLabel* note_ = nullptr;
+    bool windowed_ = false;
     std::optional<QPoint> anchor_;
     std::optional<QRect> bar_;
     KWinBars* kwinBars_ = nullptr;

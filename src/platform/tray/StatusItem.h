@@ -97,6 +97,10 @@ public:
     virtual void setMenu(StatusMenu menu) = 0;
     // Runs just before a host shows the menu, so its owner can bring it up to date.
     virtual void setMenuWillOpen(std::function<void()> handler) = 0;
+    // Whether a tray shows the item now: a host has taken it in.
+    virtual bool isShown() const = 0;
+    // Runs when a tray starts or stops showing the item.
+    virtual void setShownChanged(std::function<void()> handler) = 0;
 };
 
 class StatusBar {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QSystemTrayIcon>
 
 namespace qm {
 
@@ -28,8 +29,12 @@ TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* pare
     connect(registration_.get(), &WatcherRegistration::registered, this,
             &TrayItem::presentAsStatusNotifier);
     connect(registration_.get(), &WatcherRegistration::settled, this, &TrayItem::announceLabel);
-    connect(registration_.get(), &WatcherRegistration::watcherMissing, this,
-            &TrayItem::presentEmbedded);
+    connect(registration_.get(), &WatcherRegistration::watcherMissing, this, [this] {
+        hostPresent_ = false;
+        presentEmbedded();
+    });
+    connect(registration_.get(), &WatcherRegistration::hostChanged, this,
+            &TrayItem::setHostPresent);
     registration_->start();
     hostLookup_ = std::make_unique<TrayHostLookup>(*bus_);
     connect(hostLookup_.get(), &TrayHostLookup::found, item_.get(), &StatusNotifierItem::setHost);
@@ -80,6 +85,37 @@ void TrayItem::setMenuWillOpen(std::function<void()> handler) {
         embedded_->setMenuWillOpen(willOpen_);
 }
 
+bool TrayItem::isShown() const {
+    switch (presentation_) {
+    case Presentation::statusNotifier:
+        return hostPresent_;
+    case Presentation::embedded:
+        // An XEmbed tray is there when a window owns its selection.
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    case Presentation::waiting:
+        break;
+    }
+    return false;
+}
+
+void TrayItem::setShownChanged(std::function<void()> handler) {
+    shownChanged_ = std::move(handler);
+}
+
+void TrayItem::setHostPresent(bool present) {
+    hostPresent_ = present;
+    updateShown();
+}
+
+void TrayItem::updateShown() {
+    const bool shown = isShown();
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    if (shownChanged_)
+        shownChanged_();
+}
+
 void TrayItem::presentAsStatusNotifier() {
     if (embedded_)
         embedded_->hide();
@@ -116,6 +152,7 @@ void TrayItem::setPresentation(Presentation presentation) {
         return;
     presentation_ = presentation;
     emit presentationChanged(presentation_);
+    updateShown();
 }
 
 } // namespace qm

@@ -35,6 +35,8 @@ public:
     StatusItemButton* button() override { return &button_; }
     void setMenu(StatusMenu menu) override;
     void setMenuWillOpen(std::function<void()> handler) override;
+    bool isShown() const override;
+    void setShownChanged(std::function<void()> handler) override;
 
     Presentation presentation() const { return presentation_; }
     // The item's bus name, or empty when it is not on a bus.
@@ -50,6 +52,9 @@ private:
     void announceLabel();
     void presentEmbedded();
     void setPresentation(Presentation presentation);
+    void setHostPresent(bool present);
+    // Tells the owner when isShown() has turned.
+    void updateShown();
 
     TrayButton button_;
     // The latest menu, for whichever presentation comes next.
@@ -63,6 +68,10 @@ private:
     std::unique_ptr<TrayHostLookup> hostLookup_;
     std::unique_ptr<EmbeddedTrayIcon> embedded_;
     Presentation presentation_ = Presentation::waiting;
+    // The watcher says a host shows its items.
+    bool hostPresent_ = false;
+    bool shown_ = false;
+    std::function<void()> shownChanged_;
 };
 
 } // namespace qm

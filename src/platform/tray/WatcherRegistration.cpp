@@ -11,6 +11,11 @@ WatcherRegistration::WatcherRegistration(QDBusConnection bus, QString itemServic
       serviceWatcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
     connect(&serviceWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &WatcherRegistration::ownerChanged);
+    const QString path = QStringLiteral("/StatusNotifierWatcher");
+    bus_.connect(watcherService, path, watcherService,
+                 QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
+    bus_.connect(watcherService, path, watcherService,
+                 QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(hostUnregistered()));
 }
 
 void WatcherRegistration::start() {
@@ -42,6 +47,7 @@ void WatcherRegistration::registerItem() {
                 if (!reply.isError()) {
                     emit registered();
                     askAfterRegistration(request);
+                    askForHost(request);
                     return;
                 }
                 const QDBusError error = reply.error();
@@ -64,6 +70,34 @@ void WatcherRegistration::askAfterRegistration(quint64 request) {
                 if (request == request_ && !finished->isError())
                     emit settled();
             });
+}
+
+void WatcherRegistration::askForHost(quint64 request) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, request](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (request != request_)
+                    return;
+                const QDBusPendingReply<QDBusVariant> reply = *finished;
+                // A watcher that took the item but cannot say otherwise is
+                // taken at its word: it has a host.
+                const QVariant value = reply.isError() ? QVariant() : reply.value().variant();
+                emit hostChanged(value.typeId() == QMetaType::Bool ? value.toBool() : true);
+            });
+}
+
+void WatcherRegistration::hostRegistered() {
+    emit hostChanged(true);
+}
+
+void WatcherRegistration::hostUnregistered() {
+    // Another host may still be there: ask.
+    askForHost(request_);
 }
 
 } // namespace qm

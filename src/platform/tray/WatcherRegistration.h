@@ -29,11 +29,19 @@ signals:
     void settled();
     // No watcher owns the name (at start, or the one there went away).
     void watcherMissing();
+    // Whether a host shows the watcher's items: told once the item is
+    // registered, and again when a host comes or goes.
+    void hostChanged(bool present);
+
+private slots:
+    void hostRegistered();
+    void hostUnregistered();
 
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
     void registerItem();
     void askAfterRegistration(quint64 request);
+    void askForHost(quint64 request);
 
     QDBusConnection bus_;
     QString itemService_;
