@@ -40,7 +40,7 @@ public:
     // change of its content's size by itself.
     void setContentSize(QSize size);
     // Opens next to the point where the item was clicked, centred on the screen
-    // when no point is known, and takes the keyboard.
+    // when no point is known, and takes the keyboard, its first control focused.
     void showAt(std::optional<QPoint> anchor);
     // Closes the panel on purpose (the program or the user asked for it). It
     // hides QWidget::close(): a close that reaches the panel only as a
@@ -57,6 +57,8 @@ public:
     // it is over an X window).
     std::optional<QPoint> pointerAnchor() const;
     static QPoint edgeAnchor(QPoint pointer, const QRect& available);
+    // The first control Tab reaches inside `root`, if any.
+    static QWidget* firstControl(QWidget& root);
 
     // True for a moment after the panel closed because the user turned to
     // something else: the click that did it may be on the item itself, and
@@ -81,6 +83,7 @@ private:
     // A bar learnt after the panel opened moves it clear.
     void followBar();
     void grabInput();
+    void focusFirstControl();
 
     Kind kind_;
     QWidget* content_ = nullptr;
