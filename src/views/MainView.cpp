@@ -7,6 +7,7 @@
 #include "views/ViewStyle.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -130,7 +130,7 @@ public:
     DayTable(QAbstractItemView* view, MonthGrid* grid)
         : QAccessibleWidget(view, QAccessible::Table), grid_(grid) {}
     ~DayTable() override {
-        for (const QAccessible::Id id : cells_)
+        for (const auto& [index, id] : cells_)
             QAccessible::deleteAccessibleInterface(id);
     }
 
@@ -192,8 +192,13 @@ QAccessibleInterface* dayTableFactory(const QString& className, QObject* object)
 MonthGrid::MonthGrid(QWidget* parent)
     : QCalendarWidget(parent),
       view_(findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"))) {
-    // Before any screen reader asks for the view.
     QAccessible::installFactory(dayTableFactory);
+    // With a screen reader listening, the view was asked for its interface while
+    // the calendar was being built, before it was this grid: that answer goes.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view_);
+        iface && !dynamic_cast<DayTable*>(iface)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
     nameParts();
 }
 

@@ -13,7 +13,10 @@ from pathlib import Path
 from desktop import wait_for
 
 # Roles that must never go unnamed: what a screen reader announces by its name.
-NAMED_ROLES = {"push button", "toggle button", "check box", "spin button", "table", "combo box"}
+NAMED_ROLES = {"push button", "push button menu", "toggle button", "check box", "spin button", "table",
+               "combo box"}
+# Newer AT-SPI (Debian 13) calls a push button "button".
+ROLE_NAMES = {"button": "push button"}
 WINDOW_ROLES = {"frame", "window", "dialog"}
 
 
@@ -73,6 +76,11 @@ def describe(tree):
     return "\n".join(lines)
 
 
+def role_of(obj):
+    name = obj.getRoleName()
+    return ROLE_NAMES.get(name, name)
+
+
 def _dump(app_name):
     import pyatspi
     pyatspi.setTimeout(3000, 5000)
@@ -86,20 +94,23 @@ def _dump(app_name):
         for window in app:
             if window is None:
                 continue
-            entry = {"role": window.getRoleName(), "name": window.name, "objects": []}
+            entry = {"role": role_of(window), "name": window.name, "objects": []}
             entry["states"] = sorted(pyatspi.stateToString(s) for s in window.getState().getStates())
-            stack = [(window[i], 1) for i in reversed(range(window.childCount))]
+            stack = [(window[i], 1, True) for i in reversed(range(window.childCount))]
             while stack:
-                obj, depth = stack.pop()
+                obj, depth, parent_focused = stack.pop()
                 if obj is None:
                     continue
                 states = sorted(pyatspi.stateToString(s) for s in obj.getState().getStates())
-                node = {"role": obj.getRoleName(), "name": obj.name or "", "states": states, "depth": depth}
+                node = {"role": role_of(obj), "name": obj.name or "", "states": states, "depth": depth}
                 entry["objects"].append(node)
-                if "focused" in states:
-                    # The deepest focused object is what the screen reader speaks.
+                focused = "focused" in states
+                # The deepest focused object is what the screen reader speaks; a cell
+                # counts only while its table has the focus (Qt marks the current
+                # cell focused either way).
+                if focused and (parent_focused or not node["role"].startswith("table ")):
                     tree["focused"] = node
-                stack.extend((obj[i], depth + 1) for i in reversed(range(obj.childCount)))
+                stack.extend((obj[i], depth + 1, focused) for i in reversed(range(obj.childCount)))
             tree["windows"].append(entry)
     print(json.dumps(tree if found else None))
 

@@ -8,6 +8,7 @@
 #include "views/MonthGrid.h"
 #include "views/ViewStyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusContext>

@@ -22,11 +22,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace qm;
 using qm::test::localDate;
@@ -238,11 +238,12 @@ QString focusedAmong(const std::vector<std::pair<QString, QWidget*>>& controls) 
 }
 
 QStringList unnamedControls(QAccessibleInterface* iface) {
-    static const QSet<QAccessible::Role> named{QAccessible::PushButton, QAccessible::CheckBox,
-                                               QAccessible::SpinBox,    QAccessible::Table,
-                                               QAccessible::ComboBox,   QAccessible::ButtonMenu};
+    static const QAccessible::Role named[] = {QAccessible::PushButton, QAccessible::CheckBox,
+                                              QAccessible::SpinBox,    QAccessible::Table,
+                                              QAccessible::ComboBox,   QAccessible::ButtonMenu};
     QStringList found;
-    if (named.contains(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
+    if (std::find(std::begin(named), std::end(named), iface->role()) != std::end(named) &&
+        iface->text(QAccessible::Name).trimmed().isEmpty())
         found << QString::fromLatin1(iface->object() ? iface->object()->metaObject()->className()
                                                      : "cell");
     for (int i = 0; i < iface->childCount(); ++i)
@@ -412,8 +413,8 @@ TEST(PanelAccessibility, DayCellsAreNamedByTheirWholeDateOnEveryPage) {
             ASSERT_TRUE(date.isValid());
             EXPECT_EQ(view->model()->data(at).toInt(), date.day());
             EXPECT_EQ(cell->text(QAccessible::Name), QLocale().toString(date, QLocale::LongFormat));
-            EXPECT_EQ(cell->state().selected, date == QDate(2026, 12, 4));
-            EXPECT_EQ(cell->state().disabled, date > QDate(2026, 12, 16));
+            EXPECT_EQ(bool(cell->state().selected), date == QDate(2026, 12, 4));
+            EXPECT_EQ(bool(cell->state().disabled), date > QDate(2026, 12, 16));
         }
         EXPECT_EQ(days, 42);
     }
