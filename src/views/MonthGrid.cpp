@@ -180,7 +180,8 @@ private:
 };
 
 QAccessibleInterface* dayTableFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String("QCalendarView"))
+    // The calendar's private view class (in QtPrivate:: since Qt 6.5).
+    if (!className.endsWith(QLatin1String("QCalendarView")))
         return nullptr;
     auto* view = qobject_cast<QAbstractItemView*>(object);
     auto* grid = view ? qobject_cast<MonthGrid*>(view->parentWidget()) : nullptr;

@@ -21,13 +21,14 @@ WINDOW_ROLES = {"frame", "window", "dialog"}
 
 
 def enable(env, on=True):
-    """Turns on (or off) the session's accessibility bus, as a screen reader does at
-    login: the bus starts on demand and toolkits that watch org.a11y.Status join it."""
+    """Turns on (or off) the session's accessibility bus as the desktop's
+    accessibility setting does: the bus starts on demand and toolkits that watch
+    org.a11y.Status join it. (The screen reader's own key would also make GNOME
+    Shell show its accessibility menu in the bar.)"""
     call = ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
             "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status"]
-    for key in ("IsEnabled", "ScreenReaderEnabled"):
-        subprocess.run([*call, key, "<true>" if on else "<false>"], env=env, check=True, capture_output=True,
-                       timeout=20)
+    subprocess.run([*call, "IsEnabled", "<true>" if on else "<false>"], env=env, check=True, capture_output=True,
+                   timeout=20)
     if not on:
         return
     address = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
