@@ -26,7 +26,8 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin x
            plasma-workspace plasma-desktop kwin-x11
            sway waybar grim wtype libwayland-bin libwayland-dev
            desktop-file-utils appstream lintian
-           xdg-desktop-portal xdg-desktop-portal-gtk dconf-service)
+           xdg-desktop-portal xdg-desktop-portal-gtk dconf-service
+           at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 # MATE's panel (its notification area draws labels), marco with the schemas it
 # needs, and Cinnamon, whose tray shows StatusNotifierItems through xapp-sn-watcher.
 test_pkgs+=(mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher)

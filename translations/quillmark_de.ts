@@ -175,6 +175,13 @@ Optionen:
     </message>
 </context>
 <context>
+    <name>qm::DateChooser</name>
+    <message>
+        <source>Start date</source>
+        <translation>Startdatum</translation>
+    </message>
+</context>
+<context>
     <name>qm::MainView</name>
     <message>
         <source>Open at login</source>
@@ -187,6 +194,25 @@ Optionen:
     <message>
         <source>Start date</source>
         <translation>Startdatum</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Vorheriger Monat</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Nächster Monat</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
     </message>
 </context>
 <context>

@@ -175,6 +175,13 @@ Opciones:
     </message>
 </context>
 <context>
+    <name>qm::DateChooser</name>
+    <message>
+        <source>Start date</source>
+        <translation>Fecha de inicio</translation>
+    </message>
+</context>
+<context>
     <name>qm::MainView</name>
     <message>
         <source>Open at login</source>
@@ -187,6 +194,25 @@ Opciones:
     <message>
         <source>Start date</source>
         <translation>Fecha de inicio</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Año</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
     </message>
 </context>
 <context>

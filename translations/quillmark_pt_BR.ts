@@ -175,6 +175,13 @@ Opções:
     </message>
 </context>
 <context>
+    <name>qm::DateChooser</name>
+    <message>
+        <source>Start date</source>
+        <translation>Data de início</translation>
+    </message>
+</context>
+<context>
     <name>qm::MainView</name>
     <message>
         <source>Open at login</source>
@@ -187,6 +194,25 @@ Opções:
     <message>
         <source>Start date</source>
         <translation>Data de início</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Mês anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Próximo mês</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Ano</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendário</translation>
     </message>
 </context>
 <context>

@@ -180,6 +180,13 @@ Options:
     </message>
 </context>
 <context>
+    <name>qm::DateChooser</name>
+    <message>
+        <source>Start date</source>
+        <translation>Дата начала</translation>
+    </message>
+</context>
+<context>
     <name>qm::MainView</name>
     <message>
         <source>Open at login</source>
@@ -192,6 +199,25 @@ Options:
     <message>
         <source>Start date</source>
         <translation>Дата начала</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Предыдущий месяц</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Следующий месяц</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Год</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Календарь</translation>
     </message>
 </context>
 <context>

@@ -170,6 +170,13 @@ Options:
     </message>
 </context>
 <context>
+    <name>qm::DateChooser</name>
+    <message>
+        <source>Start date</source>
+        <translation>开始日期</translation>
+    </message>
+</context>
+<context>
     <name>qm::MainView</name>
     <message>
         <source>Open at login</source>
@@ -182,6 +189,25 @@ Options:
     <message>
         <source>Start date</source>
         <translation>开始日期</translation>
+    </message>
+</context>
+<context>
+    <name>qm::MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>上个月</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>下个月</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>年</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>日历</translation>
     </message>
 </context>
 <context>

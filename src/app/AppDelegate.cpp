@@ -228,6 +228,7 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
     if (marked)
         badge.mark = UpdateStatusView::accentColor();
     button.setBadge(badge);
+    button.setToolTip(label, services_.settings.sinceText());
     if (!marked) {
         button.setTitle(label);
         return;

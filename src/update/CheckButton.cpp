@@ -10,6 +10,8 @@ CheckButton::CheckButton(Services services, QWidget* parent)
     : QPushButton(parent), services_(services) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
+        if (busy_)
+            return;
         services_.updater.check(true);
         // The state is stored by now; a second click must not start another check.
         reread();
@@ -26,7 +28,20 @@ CheckButton::CheckButton(Services services, QWidget* parent)
 void CheckButton::reread() {
     const bool checking = services_.updater.state().kind() == UpdateChecker::State::Case::checking;
     setText(checking ? tr("Checking…") : tr("Check for updates"));
-    setEnabled(!checking);
+    if (checking == busy_)
+        return;
+    busy_ = checking;
+    // Looks disabled while busy but stays enabled: a disabled button would
+    // hand the keyboard focus to another control.
+    if (!busy_) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette dimmed = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto role : {QPalette::ButtonText, QPalette::Button, QPalette::WindowText})
+            dimmed.setColor(group, role, dimmed.color(QPalette::Disabled, role));
+    setPalette(dimmed);
 }
 
 } // namespace qm

@@ -9,8 +9,9 @@ namespace qm {
 class Scheduler;
 class UpdateChecker;
 
-// Starts a manual update check. Reads "Checking…" and is disabled while the
-// checker shows a check as running, "Check for updates" otherwise.
+// Starts a manual update check. Reads "Checking…" and is busy while the
+// checker shows a check as running (dimmed, a press does nothing, and the
+// focus stays on it), "Check for updates" otherwise.
 class CheckButton final : public QPushButton {
     Q_OBJECT
 public:
@@ -21,11 +22,14 @@ public:
 
     explicit CheckButton(Services services, QWidget* parent = nullptr);
 
+    bool busy() const { return busy_; }
+
 private:
     void reread();
 
     Services services_;
     AnyCancellable subscription_;
+    bool busy_ = false;
 };
 
 } // namespace qm

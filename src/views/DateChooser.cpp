@@ -2,8 +2,8 @@
 
 #include "platform/core/Calendar.h"
 #include "platform/core/Clock.h"
+#include "views/MonthGrid.h"
 
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QLocale>
@@ -37,7 +37,7 @@ const QDate earliest(100, 1, 1);
 
 DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent)
     : QWidget(parent), date_(std::move(date)), clock_(clock), field_(new QDateEdit(this)),
-      calendar_(new QCalendarWidget(this)) {
+      calendar_(new MonthGrid(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -46,6 +46,7 @@ DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent
     field_->setCalendarPopup(false);
     // Typed dates count once confirmed, not at every keystroke.
     field_->setKeyboardTracking(false);
+    field_->setAccessibleName(tr("Start date"));
     layout->addWidget(field_, 0, Qt::AlignLeft);
 
     // Without the week numbers the month fits the panel.
@@ -59,6 +60,7 @@ DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent
             column)
             calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    calendar_->setAccessibleName(tr("Start date"));
     layout->addWidget(calendar_, 0, Qt::AlignLeft);
 
     connect(field_, &QDateEdit::dateChanged, this, &DateChooser::pick);

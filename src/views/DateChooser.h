@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/Binding.h"
+#include "views/MonthGrid.h"
 // moc cannot parse the standard <compare> that Date.h needs.
 #ifndef Q_MOC_RUN
 #include "platform/core/Date.h"
@@ -9,7 +10,6 @@
 #include <QDate>
 #include <QWidget>
 
-class QCalendarWidget;
 class QDateEdit;
 
 namespace qm {
@@ -30,7 +30,7 @@ public:
     void commitEditing();
 
     QDateEdit* field() const { return field_; }
-    QCalendarWidget* calendar() const { return calendar_; }
+    MonthGrid* calendar() const { return calendar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,7 +41,7 @@ private:
     Binding<Date> date_;
     const Clock& clock_;
     QDateEdit* field_;
-    QCalendarWidget* calendar_;
+    MonthGrid* calendar_;
     QDate limit_; // the last day offered
 };
 

@@ -7,10 +7,13 @@
 #include "views/ViewStyle.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace qm {
 
@@ -45,6 +48,7 @@ MainView::MainView(ViewServices services, QWidget* parent)
     layout->addWidget(style::divider(this));
     auto* startDate = new QLabel(tr("Start date"), this);
     startDate->setFont(style::headlineFont());
+    startDate->setBuddy(chooser_->field());
     layout->addWidget(startDate);
     layout->addWidget(chooser_);
     layout->addWidget(style::divider(this));
@@ -57,14 +61,14 @@ MainView::MainView(ViewServices services, QWidget* parent)
     updateRowSlot_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(updateRowSlot_);
     if (services_.makeUpdateRow)
-        updateRowSlot_->addWidget(services_.makeUpdateRow(this));
+        updateRowSlot_->addWidget(updateRow_ = services_.makeUpdateRow(this));
 
     auto* bottom = new QHBoxLayout;
     // Slot for the check button.
     checkButtonSlot_->setContentsMargins(0, 0, 0, 0);
     bottom->addLayout(checkButtonSlot_);
     if (services_.makeCheckButton)
-        checkButtonSlot_->addWidget(services_.makeCheckButton(this));
+        checkButtonSlot_->addWidget(checkButton_ = services_.makeCheckButton(this));
     bottom->addStretch();
     // No shortcut: Return never quits.
     quitButton_->setAutoDefault(false);
@@ -72,7 +76,28 @@ MainView::MainView(ViewServices services, QWidget* parent)
     bottom->addWidget(quitButton_);
     layout->addLayout(bottom);
 
+    orderTabs();
     reload();
+}
+
+bool MainView::event(QEvent* event) {
+    // The update row asks for a new layout whenever its content changes.
+    if (event->type() == QEvent::LayoutRequest)
+        orderTabs();
+    return QWidget::event(event);
+}
+
+void MainView::orderTabs() {
+    std::vector<QWidget*> order{chooser_->field(), chooser_->calendar(), loginToggle_};
+    if (updateRow_)
+        for (QWidget* w : updateRow_->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                order.push_back(w);
+    if (checkButton_)
+        order.push_back(checkButton_);
+    order.push_back(quitButton_);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void MainView::reload() {

@@ -36,7 +36,13 @@ public:
     // Where the check button goes: first in the bottom row.
     QBoxLayout* checkButtonSlot() const { return checkButtonSlot_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Tab goes through the controls in the order they show, top to bottom,
+    // whatever order they were made in; the update row's come and go.
+    void orderTabs();
     void setLaunchAtLogin(bool value);
     void launchAtLoginChanged(bool value);
 
@@ -49,6 +55,8 @@ private:
     QCheckBox* loginToggle_;
     QBoxLayout* updateRowSlot_;
     QBoxLayout* checkButtonSlot_;
+    QWidget* updateRow_ = nullptr;
+    QWidget* checkButton_ = nullptr;
     QPushButton* quitButton_;
     ModelWatch watch_;
 };

@@ -1,9 +1,11 @@
 #include "views/PanelView.h"
 
 #include "model/Settings.h"
+#include "platform/panel/PanelWindow.h"
 #include "views/MainView.h"
 #include "views/WelcomeView.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -28,6 +30,8 @@ void PanelView::reload() {
         welcome->reload();
         return;
     }
+    // The user was in the view that goes ("Start counting"): keep them in the panel.
+    const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
     if (content_) {
         layout_->removeWidget(content_);
         content_->hide();
@@ -38,6 +42,9 @@ void PanelView::reload() {
     layout_->addWidget(content_);
     // Shown now rather than on a later turn, so the panel can be measured at once.
     content_->show();
+    if (hadFocus)
+        if (QWidget* first = PanelWindow::firstControl(*content_))
+            first->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace qm

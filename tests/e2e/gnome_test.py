@@ -9,6 +9,7 @@ import sys
 import time
 import unittest
 
+import accessibility
 from desktop import APP, noon_days_ago, wait_for
 from gnome import SCREEN, GnomeDesktop, Image
 from screen import luminance
@@ -292,6 +293,25 @@ class GnomeTray:
                     desktop.click(250, 460)
                 self.wait_panel(app, shown=False)
                 self.assertIsNone(self.panel(app), f"the panel at {panel} stayed open")
+
+    def test_a_screen_reader_finds_the_open_panel_and_every_control_by_name(self):
+        desktop = self.desktop
+        accessibility.enable(desktop.env)
+        self.addCleanup(accessibility.enable, desktop.env, False)
+        app, item = self.start(12)
+        box = self.item_box()
+        self.open_by_activate(app, (box[0] + box[2]) // 2, self.bar // 2)
+        tree = accessibility.wait_for_window(desktop.env)
+        print("\n" + accessibility.describe(tree), file=sys.stderr)
+        window = next(w for w in tree["windows"] if w["name"] == "Quillmark")
+        self.assertIn(window["role"], accessibility.WINDOW_ROLES)
+        self.assertIn("showing", window["states"])
+        self.assertEqual(accessibility.unnamed(window), [])
+        shown = {(o["role"], o["name"]) for o in window["objects"]}
+        self.assertIn(("spin button", "Start date"), shown)
+        self.assertIn(("check box", "Open at login"), shown)
+        desktop.key("Escape")
+        self.wait_panel(app, shown=False)
 
     def test_on_first_run_the_panel_opens_by_itself_next_to_the_item_or_centred(self):
         app, item = self.start(None)

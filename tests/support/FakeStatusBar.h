@@ -3,6 +3,7 @@
 #include "platform/tray/StatusItem.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace qm::test {
 
@@ -13,6 +14,7 @@ public:
     void setAttributedTitle(const AttributedTitle& title) override;
     QString title() const override { return title_; }
     void setBadge(const TitleBadge& shown) override { badge = shown; }
+    void setToolTip(const QString& title, const QString& text) override { toolTip = {title, text}; }
     void setAction(std::function<void()> action) override { action_ = std::move(action); }
     std::optional<QPoint> clickPoint() const override { return click_; }
 
@@ -21,7 +23,8 @@ public:
     QStringList titlesSet; // every title, in order
     AttributedTitle lastAttributed;
     bool lastWasAttributed = false;
-    std::optional<TitleBadge> badge; // the last badge set
+    std::optional<TitleBadge> badge;     // the last badge set
+    std::pair<QString, QString> toolTip; // the last title and text set
 
 private:
     QString title_;

@@ -246,6 +246,30 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("12 days \u25CF")}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(TrayItemTest, TitleAndToolTipSpeakTheCountInWordsWithTheSinceLine) {
+    TestWatcher host(*bus_);
+    auto item = makeItem();
+    item->button()->setAttributedTitle(
+        {{QStringLiteral("12 days "), {}, {}}, {QStringLiteral("\u25CF"), accent, 8.0}});
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    test::SignalRecorder heard(hostBus, item->serviceName(), TrayItem::itemPath, itemInterface,
+                               {QStringLiteral("NewTitle"), QStringLiteral("NewToolTip")});
+    itemProperties(*item);
+
+    item->button()->setToolTip(QStringLiteral("12 days"), QStringLiteral("since December 4, 2026"));
+
+    const QVariantMap properties = itemProperties(*item);
+    EXPECT_EQ(properties.value(QStringLiteral("Title")), QStringLiteral("12 days"));
+    const auto tip = fromBus<SniToolTip>(properties.value(QStringLiteral("ToolTip")));
+    EXPECT_EQ(tip.title, QStringLiteral("12 days"));
+    EXPECT_EQ(tip.description, QStringLiteral("since December 4, 2026"));
+    // The text beside the icon keeps its mark; only what is spoken leaves it out.
+    EXPECT_EQ(properties.value(QStringLiteral("XAyatanaLabel")), QStringLiteral("12 days \u25CF"));
+    ASSERT_TRUE(waitFor([&] { return heard.messages().size() >= 2; }));
+    EXPECT_EQ(heard.names(),
+              (QStringList{QStringLiteral("NewTitle"), QStringLiteral("NewToolTip")}));
+}
+
 TEST_F(TrayItemTest, SettingTheSameTitleAgainTellsHostsNothing) {
     TestWatcher host(*bus_);
     auto item = makeItem();

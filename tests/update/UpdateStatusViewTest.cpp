@@ -10,6 +10,7 @@
 #include "update/CheckButton.h"
 #include "update/UpdateChecker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -251,7 +252,7 @@ struct ButtonCase {
     const char* name;
     Reach reach;
     QString title;
-    bool enabled;
+    bool busy;
 };
 
 void PrintTo(const ButtonCase& c, std::ostream* os) {
@@ -266,23 +267,24 @@ TEST_P(CheckButtonLook, FollowsTheState) {
     CheckButton button(CheckButton::Services{f.checker, f.scheduler});
     f.reach(c.reach, R"({"version":"1.4","build":12,"url":"http://u"})");
     EXPECT_EQ(button.text(), c.title);
-    EXPECT_EQ(button.isEnabled(), c.enabled);
+    EXPECT_EQ(button.busy(), c.busy);
+    EXPECT_TRUE(button.isEnabled()) << "a disabled button would lose the focus";
 }
 
 const QString checkForUpdates = QStringLiteral("Check for updates");
 
 INSTANTIATE_TEST_SUITE_P(
     UpdateStatusView, CheckButtonLook,
-    ::testing::Values(ButtonCase{"Idle", Reach::idle, checkForUpdates, true},
-                      ButtonCase{"Checking", Reach::checking, QStringLiteral("Checking…"), false},
+    ::testing::Values(ButtonCase{"Idle", Reach::idle, checkForUpdates, false},
+                      ButtonCase{"Checking", Reach::checking, QStringLiteral("Checking…"), true},
                       ButtonCase{"AutomaticCheckInFlight", Reach::automaticInFlight,
-                                 checkForUpdates, true},
-                      ButtonCase{"UpToDate", Reach::upToDate, checkForUpdates, true},
-                      ButtonCase{"Failed", Reach::failed, checkForUpdates, true},
-                      ButtonCase{"Offer", Reach::offer, checkForUpdates, true}),
+                                 checkForUpdates, false},
+                      ButtonCase{"UpToDate", Reach::upToDate, checkForUpdates, false},
+                      ButtonCase{"Failed", Reach::failed, checkForUpdates, false},
+                      ButtonCase{"Offer", Reach::offer, checkForUpdates, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
+TEST(CheckButton, StartsOneManualCheckAndIsBusyAtOnce) {
     Fixture f;
     f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u"})");
     CheckButton button(CheckButton::Services{f.checker, f.scheduler});
@@ -290,7 +292,10 @@ TEST(CheckButton, StartsOneManualCheckAndIsDisabledAtOnce) {
     button.click();
     EXPECT_EQ(f.http.requestCount, 2) << "one for the offer, one for the click";
     EXPECT_EQ(f.checker.state(), UpdateChecker::State::checking());
-    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(button.busy());
+    EXPECT_NE(button.palette().color(QPalette::Active, QPalette::ButtonText),
+              QApplication::palette().color(QPalette::Active, QPalette::ButtonText))
+        << "a busy button looks disabled";
     EXPECT_EQ(button.text(), QStringLiteral("Checking…"));
 }
 

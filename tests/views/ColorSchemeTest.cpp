@@ -11,14 +11,21 @@
 #include "platform/events/ColorSchemeSource.h"
 #include "platform/events/GnomeSetting.h"
 #include "platform/tray/SchemePalette.h"
+#include "views/MonthGrid.h"
 #include "views/ViewStyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QHash>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -241,6 +248,51 @@ TEST(SchemePaletteTest, TextOnTheDarkPaletteReadsIncludingSecondaryLines) {
     EXPECT_GE(contrast(dark.color(QPalette::ButtonText), dark.color(QPalette::Button)), 7.0);
     EXPECT_GE(contrast(style::secondaryTextColor(dark), window), 4.5);
     EXPECT_GE(contrast(dark.color(QPalette::PlaceholderText), dark.color(QPalette::Base)), 4.5);
+}
+
+TEST(FocusMark, TheFocusedDayCarriesARingThatReadsOnLightAndDark) {
+    const struct {
+        const char* name;
+        QPalette palette;
+    } cases[] = {{"light", QApplication::palette()}, {"dark", SchemePalette::dark()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* grid = new MonthGrid(&window);
+        auto* other = new QPushButton(u"elsewhere"_s, &window);
+        other->move(0, 260);
+        window.setPalette(c.palette);
+        grid->setSelectedDate(QDate(2026, 12, 10));
+        grid->adjustSize();
+        window.resize(grid->width(), 300);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* days = grid->dayView()->viewport();
+
+        other->setFocus();
+        QCoreApplication::processEvents();
+        const QImage without = days->grab().toImage();
+        grid->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage with = days->grab().toImage();
+        ASSERT_EQ(without.size(), with.size());
+
+        // What the focus adds: its commonest colour, and how many pixels take it.
+        QHash<QRgb, int> added;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ++added[with.pixel(x, y)];
+        ASSERT_FALSE(added.isEmpty()) << "focus changes nothing that shows";
+        const auto mark = std::max_element(added.begin(), added.end());
+        const QColor ring = QColor::fromRgb(mark.key());
+        // At least a ring of 2 px round a cell of at least 24 x 16 px.
+        EXPECT_GE(mark.value(), 2 * 2 * (24 + 16));
+        // It reads against the days around and against the selected day's fill it lies on.
+        EXPECT_GE(contrast(ring, c.palette.color(QPalette::Base)), 3.0);
+        EXPECT_GE(contrast(ring, c.palette.color(QPalette::Highlight)), 3.0);
+    }
 }
 
 } // namespace

@@ -6,15 +6,27 @@
 #include "app/AppDelegate.h"
 #include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
+#include "update/CheckButton.h"
 #include "update/UpdateChecker.h"
+#include "views/DateChooser.h"
 #include "views/MainView.h"
 #include "views/PanelView.h"
 #include "views/WelcomeView.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace qm;
 using qm::test::localDate;
@@ -189,4 +201,237 @@ TEST(PanelPopover, NoFeedTextPushesThePanelOffTheScreen) {
         const QRect inPanel(button->mapTo(&h.panel(), QPoint(0, 0)), button->size());
         EXPECT_TRUE(h.panel().rect().contains(inPanel)) << text.toStdString();
     }
+}
+
+namespace {
+
+const Date fourthOfDecember = localDate("Europe/Berlin", 2026, 12, 4, 9, 0);
+
+// The open main panel with every control it can have: an update is offered.
+struct OpenMainPanel : Harness {
+    MainView* main = nullptr;
+    QPushButton* download = nullptr;
+    CheckButton* check = nullptr;
+
+    OpenMainPanel() : Harness(fourthOfDecember) {
+        checker.check(false);
+        http.replyBody(0, R"({"version":"1.4","build":12,"url":"https://e.example/q"})");
+        scheduler.runUntilIdle();
+        test::settle();
+        button().click(QPoint(600, 12));
+        main = qobject_cast<MainView*>(content().content());
+        check = main ? main->findChild<CheckButton*>() : nullptr;
+        for (auto* b : panel().findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Download update"))
+                download = b;
+    }
+};
+
+// The control among `controls` that holds the focus (itself or a part of it).
+QString focusedAmong(const std::vector<std::pair<QString, QWidget*>>& controls) {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [name, w] : controls)
+        if (focus && (focus == w || w->isAncestorOf(focus)))
+            return name;
+    return focus ? QStringLiteral("elsewhere: ") +
+                       QString::fromLatin1(focus->metaObject()->className())
+                 : QStringLiteral("nothing");
+}
+
+QStringList unnamedControls(QAccessibleInterface* iface) {
+    static const QAccessible::Role named[] = {QAccessible::PushButton, QAccessible::CheckBox,
+                                              QAccessible::SpinBox,    QAccessible::Table,
+                                              QAccessible::ComboBox,   QAccessible::ButtonMenu};
+    QStringList found;
+    if (std::find(std::begin(named), std::end(named), iface->role()) != std::end(named) &&
+        iface->text(QAccessible::Name).trimmed().isEmpty())
+        found << QString::fromLatin1(iface->object() ? iface->object()->metaObject()->className()
+                                                     : "cell");
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* child = iface->child(i))
+            found << unnamedControls(child);
+    return found;
+}
+
+} // namespace
+
+TEST(PanelKeyboard, FocusStartsOnTheFirstControlAndTabFollowsTheScreenOrder) {
+    OpenMainPanel h;
+    ASSERT_TRUE(h.panel().isVisible());
+    ASSERT_TRUE(h.main && h.download && h.check);
+    const std::vector<std::pair<QString, QWidget*>> screenOrder{
+        {QStringLiteral("date field"), h.main->chooser()->field()},
+        {QStringLiteral("calendar"), h.main->chooser()->calendar()},
+        {QStringLiteral("Open at login"), h.main->loginToggle()},
+        {QStringLiteral("Download update"), h.download},
+        {QStringLiteral("Check for updates"), h.check},
+        {QStringLiteral("Quit"), h.main->quitButton()},
+    };
+    ASSERT_EQ(focusedAmong(screenOrder), QStringLiteral("date field"));
+
+    // Tab steps through the date field's parts before it leaves the field.
+    QStringList reached{focusedAmong(screenOrder)};
+    for (int press = 0; press < 20 && reached.size() <= int(screenOrder.size()); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (const QString now = focusedAmong(screenOrder); now != reached.last())
+            reached << now;
+    }
+    QStringList expected;
+    for (const auto& control : screenOrder)
+        expected << control.first;
+    expected << screenOrder.front().first; // and round again
+    EXPECT_EQ(reached, expected);
+
+    // Each opening starts at the top again.
+    h.main->quitButton()->setFocus(Qt::TabFocusReason);
+    h.button().click(QPoint(600, 12));
+    h.button().click(QPoint(600, 12));
+    ASSERT_TRUE(h.panel().isVisible());
+    EXPECT_EQ(focusedAmong(screenOrder), QStringLiteral("date field"));
+}
+
+TEST(PanelKeyboard, ActivatingAControlKeepsTheFocusOnIt) {
+    OpenMainPanel h;
+    ASSERT_TRUE(h.main && h.check);
+
+    h.check->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.check, Qt::Key_Space);
+    test::settle();
+    EXPECT_TRUE(h.check->busy());
+    EXPECT_TRUE(h.check->hasFocus()) << "while the check runs";
+    h.http.fail(0);
+    h.scheduler.runUntilIdle();
+    test::settle();
+    EXPECT_FALSE(h.check->busy());
+    EXPECT_TRUE(h.check->hasFocus()) << "after the check";
+
+    QCheckBox* toggle = h.main->loginToggle();
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    h.scheduler.runUntilIdle();
+    test::settle();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(h.loginItem.calls, QStringList{QStringLiteral("register")});
+    EXPECT_TRUE(toggle->hasFocus());
+
+    MonthGrid* calendar = h.main->chooser()->calendar();
+    calendar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    h.scheduler.runUntilIdle();
+    test::settle();
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 3));
+    EXPECT_EQ(h.button().title(), QStringLiteral("13 days"));
+    EXPECT_TRUE(calendar->hasFocus());
+}
+
+TEST(PanelKeyboard, StartCountingLeavesTheFocusOnTheMainViewsFirstControl) {
+    Harness h;
+    h.scheduler.advance(0.5);
+    ASSERT_TRUE(qobject_cast<WelcomeView*>(h.content().content()));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    h.scheduler.runUntilIdle();
+    test::settle();
+    auto* main = qobject_cast<MainView*>(h.content().content());
+    ASSERT_TRUE(main);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus == main->chooser()->field() || main->chooser()->field()->isAncestorOf(focus))
+        << focus->metaObject()->className();
+}
+
+TEST(PanelAccessibility, TheOpenPanelIsANamedDialogOfTheApplication) {
+    OpenMainPanel h;
+    ASSERT_TRUE(h.panel().isVisible());
+    ASSERT_EQ(h.panel().windowType(), Qt::Popup) << "the case Qt leaves out by itself";
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&h.panel());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->role(), QAccessible::Dialog);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("Quillmark"));
+
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(app);
+    const int index = app->indexOfChild(panel);
+    ASSERT_GE(index, 0) << "the application does not list the panel";
+    EXPECT_EQ(app->child(index), panel);
+    EXPECT_EQ(panel->parent(), app);
+}
+
+TEST(PanelAccessibility, EveryControlHasANameTheFieldItsLabels) {
+    OpenMainPanel h;
+    ASSERT_TRUE(h.main);
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&h.panel());
+    EXPECT_EQ(unnamedControls(panel), QStringList());
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(h.main->chooser()->field());
+    EXPECT_EQ(field->role(), QAccessible::SpinBox);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Start date"));
+    const auto labels = h.main->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+        return label->text() == QStringLiteral("Start date") &&
+               label->buddy() == h.main->chooser()->field();
+    }));
+
+    QStringList monthButtons;
+    for (auto* b : h.main->chooser()->calendar()->findChildren<QToolButton*>())
+        if (b->objectName().endsWith(QLatin1String("month")))
+            monthButtons << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+    monthButtons.sort();
+    EXPECT_EQ(monthButtons,
+              (QStringList{QStringLiteral("Next month"), QStringLiteral("Previous month")}));
+}
+
+TEST(PanelAccessibility, DayCellsAreNamedByTheirWholeDateOnEveryPage) {
+    struct Case {
+        Qt::DayOfWeek firstDay;
+        int monthsBack;
+    } cases[] = {
+        {Qt::Sunday, 0}, {Qt::Monday, 0}, {Qt::Sunday, 1}, {Qt::Monday, 3}, {Qt::Saturday, 9}};
+    for (const Case& c : cases) {
+        OpenMainPanel h;
+        ASSERT_TRUE(h.main);
+        MonthGrid* grid = h.main->chooser()->calendar();
+        grid->setFirstDayOfWeek(c.firstDay);
+        for (int i = 0; i < c.monthsBack; ++i)
+            grid->showPreviousMonth();
+        QAbstractItemView* view = grid->dayView();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+        ASSERT_EQ(table->role(), QAccessible::Table);
+        int days = 0;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* cell = table->child(i);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(table->indexOfChild(cell), i);
+            if (cell->role() != QAccessible::Cell)
+                continue;
+            ++days;
+            // What the cell draws, found where it draws it: the day number of its date.
+            const QModelIndex at =
+                view->indexAt(view->viewport()->mapFromGlobal(cell->rect().center()));
+            const QDate date = grid->dateAt(at.row(), at.column());
+            SCOPED_TRACE(testing::Message() << "first day " << c.firstDay << ", " << c.monthsBack
+                                            << " back, cell " << i);
+            ASSERT_TRUE(date.isValid());
+            EXPECT_EQ(view->model()->data(at).toInt(), date.day());
+            EXPECT_EQ(cell->text(QAccessible::Name), QLocale().toString(date, QLocale::LongFormat));
+            EXPECT_EQ(bool(cell->state().selected), date == QDate(2026, 12, 4));
+            EXPECT_EQ(bool(cell->state().disabled), date > QDate(2026, 12, 16));
+        }
+        EXPECT_EQ(days, 42);
+    }
+    // The start date by name, as a screen reader says it.
+    OpenMainPanel h;
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(h.main->chooser()->calendar()->dayView());
+    QStringList selected;
+    for (int i = 0; i < table->childCount(); ++i)
+        if (table->child(i)->state().selected)
+            selected << table->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(selected, QStringList{QStringLiteral("Friday, December 4, 2026")});
+}
+
+TEST(PanelPopover, TheItemsToolTipSaysTheCountAndSinceWhen) {
+    Harness h(fourthOfDecember);
+    EXPECT_EQ(h.button().toolTip,
+              std::make_pair(QStringLiteral("12 days"), QStringLiteral("since December 4, 2026")));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/panel/BarWindows.h"
 #include "platform/panel/KWinBars.h"
+#include "platform/panel/PanelAccessibility.h"
 #include "platform/panel/PanelSize.h"
 
 #include <QCursor>
@@ -47,6 +48,7 @@ PanelWindow::PanelWindow()
     : PanelWindow(kindForPlatform(QGuiApplication::platformName(), isWaylandSession())) {}
 
 PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(kind) {
+    installPanelAccessibility();
     setWindowTitle(QStringLiteral("Quillmark"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +131,21 @@ void PanelWindow::showAt(std::optional<QPoint> anchor) {
         grabTries_ = 0;
         grabInput();
     }
+    focusFirstControl();
+}
+
+void PanelWindow::focusFirstControl() {
+    // Every opening starts at the top, with the focus mark showing, as after a Tab.
+    if (QWidget* first = firstControl(*this))
+        first->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* PanelWindow::firstControl(QWidget& root) {
+    for (QWidget* w = root.nextInFocusChain(); w && w != &root; w = w->nextInFocusChain())
+        if (root.isAncestorOf(w) && w->isVisibleTo(&root) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
 }
 
 void PanelWindow::showAsWindow() {
@@ -150,6 +167,7 @@ void PanelWindow::showAsWindow() {
     show();
     raise();
     activateWindow();
+    focusFirstControl();
 }
 
 void PanelWindow::leaveWindowMode() {

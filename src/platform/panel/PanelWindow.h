@@ -42,7 +42,7 @@ public:
     // change of its content's size by itself.
     void setContentSize(QSize size);
     // Opens next to the point where the item was clicked, centred on the screen
-    // when no point is known, and takes the keyboard.
+    // when no point is known, and takes the keyboard, its first control focused.
     void showAt(std::optional<QPoint> anchor);
     // Opens as an ordinary window of the application, with a frame, centred on
     // the screen, for a desktop where no tray shows the item. It stays a window
@@ -66,6 +66,8 @@ public:
     // it is over an X window).
     std::optional<QPoint> pointerAnchor() const;
     static QPoint edgeAnchor(QPoint pointer, const QRect& available);
+    // The first control Tab reaches inside `root`, if any.
+    static QWidget* firstControl(QWidget& root);
 
     // True for a moment after the panel closed because the user turned to
     // something else: the click that did it may be on the item itself, and
@@ -96,6 +98,7 @@ private:
     void grabInput();
     // Back to the panel's own kind of window after being one of the application's.
     void leaveWindowMode();
+    void focusFirstControl();
 
     Kind kind_;
     QWidget* content_ = nullptr;

@@ -14,6 +14,7 @@ namespace qm {
 EmbeddedTrayIcon::EmbeddedTrayIcon(TrayButton& button, QObject* parent)
     : QObject(parent), button_(button) {
     connect(&button_, &TrayButton::titleChanged, this, &EmbeddedTrayIcon::updateToolTip);
+    connect(&button_, &TrayButton::toolTipChanged, this, &EmbeddedTrayIcon::updateToolTip);
     connect(&button_, &TrayButton::badgeChanged, this, &EmbeddedTrayIcon::updateIcon);
     connect(&theme_, &ThemeWatch::changed, this, &EmbeddedTrayIcon::updateIcon);
     connect(&icon_, &QSystemTrayIcon::activated, this,
@@ -77,7 +78,9 @@ void EmbeddedTrayIcon::updateIcon() {
 }
 
 void EmbeddedTrayIcon::updateToolTip() {
-    icon_.setToolTip(button_.title());
+    const QString text = button_.toolTipText();
+    icon_.setToolTip(text.isEmpty() ? button_.spokenTitle()
+                                    : button_.spokenTitle() + QLatin1Char('\n') + text);
 }
 
 } // namespace qm

@@ -37,6 +37,9 @@ public:
     virtual QString title() const = 0;
     // The short form of the title for icon-only hosts; set along with the title.
     virtual void setBadge(const TitleBadge& badge) = 0;
+    // What a tool tip or a screen reader says of the item: the title in words
+    // (no marks) and the line below it.
+    virtual void setToolTip(const QString& title, const QString& text) = 0;
     // Runs when the user clicks the item.
     virtual void setAction(std::function<void()> action) = 0;
     // Where the host last reported a click, in global screen coordinates, or

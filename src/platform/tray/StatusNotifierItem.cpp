@@ -20,11 +20,19 @@ StatusNotifierItem::StatusNotifierItem(TrayButton& button, QDBusObjectPath menu,
       useToken_(useToken ? std::move(useToken) : TokenSink(&ActivationToken::use)) {
     connect(&button_, &TrayButton::titleChanged, this, &StatusNotifierItem::titleChanged);
     connect(&button_, &TrayButton::badgeChanged, this, &StatusNotifierItem::updateIcon);
+    connect(&button_, &TrayButton::toolTipChanged, this, [this] {
+        emit NewTitle();
+        emit NewToolTip();
+    });
     connect(&theme_, &ThemeWatch::changed, this, &StatusNotifierItem::updateIcon);
     icon_ = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
 }
 
 QString StatusNotifierItem::title() const {
+    return button_.spokenTitle();
+}
+
+QString StatusNotifierItem::label() const {
     return button_.title();
 }
 
@@ -55,7 +63,7 @@ SniPixmapList StatusNotifierItem::iconPixmap() const {
 }
 
 SniToolTip StatusNotifierItem::toolTip() const {
-    return SniToolTip{{}, {}, button_.title(), {}};
+    return SniToolTip{{}, {}, button_.spokenTitle(), button_.toolTipText()};
 }
 
 void StatusNotifierItem::setHost(const TrayHost& host) {

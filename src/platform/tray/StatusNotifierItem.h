@@ -36,8 +36,8 @@ class StatusNotifierItem final : public QObject {
     Q_PROPERTY(qm::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu CONSTANT)
     Q_PROPERTY(QDBusObjectPath Menu READ menu CONSTANT)
-    Q_PROPERTY(QString XAyatanaLabel READ title)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ title)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ label)
 
 public:
     // Sizes of the square images offered in IconPixmap; hosts pick the closest.
@@ -52,7 +52,10 @@ public:
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("quillmark"); }
+    // What a screen reader speaks: the title in words.
     QString title() const;
+    // The text shown beside the icon, marks included.
+    QString label() const;
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString emptyString() const { return {}; }

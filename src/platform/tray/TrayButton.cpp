@@ -34,6 +34,14 @@ void TrayButton::setBadge(const TitleBadge& badge) {
     emit badgeChanged();
 }
 
+void TrayButton::setToolTip(const QString& title, const QString& text) {
+    if (title == toolTipTitle_ && text == toolTipText_)
+        return;
+    toolTipTitle_ = title;
+    toolTipText_ = text;
+    emit toolTipChanged();
+}
+
 void TrayButton::click(std::optional<QPoint> point) {
     clickPoint_ = point;
     QMetaObject::invokeMethod(

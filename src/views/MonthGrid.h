@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCalendarWidget>
+
+class QAbstractItemView;
+
+namespace qm {
+
+// The month calendar of the date chooser. Its day cells speak their full date
+// to screen readers, the month buttons say what they do, and the focused day
+// carries a ring that reads on light and dark palettes alike.
+class MonthGrid final : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit MonthGrid(QWidget* parent = nullptr);
+
+    // The grid of days inside, which takes the focus.
+    QAbstractItemView* dayView() const { return view_; }
+    // The day shown in a cell of the day view's model; invalid for the row of
+    // day names and outside the grid.
+    QDate dateAt(int row, int column) const;
+    // The first model row that holds days.
+    int firstDayRow() const;
+    // The day view's model column that shows `day` of the week.
+    int columnOf(Qt::DayOfWeek day) const;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void nameParts();
+
+    QAbstractItemView* view_;
+};
+
+} // namespace qm
