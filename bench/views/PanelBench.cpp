@@ -40,6 +40,7 @@ public:
     void setAttributedTitle(const qm::AttributedTitle&) override {}
     QString title() const override { return title_; }
     void setBadge(const qm::TitleBadge&) override {}
+    void setToolTip(const QString&, const QString&) override {}
     void setAction(std::function<void()> action) override { action_ = std::move(action); }
     std::optional<QPoint> clickPoint() const override { return QPoint(600, 15); }
     void click() { action_(); }
