@@ -206,13 +206,13 @@ TEST_F(ColorSchemeTest, WithoutAnAnsweringPortalGnomesKeyDecidesAndIsFollowedLiv
     ASSERT_TRUE(inMemorySettings);
     if (!setGnomeScheme("prefer-dark"))
         GTEST_SKIP() << "no org.gnome.desktop.interface color-scheme on this system";
+    const test::PrivateBus withoutPortal;
+    ASSERT_TRUE(withoutPortal.isRunning());
     for (const bool portalHangs : {false, true}) {
         SCOPED_TRACE(portalHangs ? "the portal never answers" : "no portal on the bus");
         ASSERT_TRUE(setGnomeScheme("prefer-dark"));
         portal.silent = portalHangs;
-        if (!portalHangs)
-            portalBus.unregisterService(portalService);
-        ColorSchemeSource source(bus.connection());
+        ColorSchemeSource source(portalHangs ? bus.connection() : withoutPortal.connection());
         const SchemePalette palette(source);
         source.start();
         ASSERT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::dark; }));
@@ -223,7 +223,6 @@ TEST_F(ColorSchemeTest, WithoutAnAnsweringPortalGnomesKeyDecidesAndIsFollowedLiv
         EXPECT_EQ(window(), light().color(QPalette::Window));
         ASSERT_TRUE(setGnomeScheme("prefer-light"));
         EXPECT_TRUE(test::waitFor([&] { return source.current() == ColorScheme::light; }));
-        ASSERT_TRUE(portalBus.registerService(portalService));
     }
     setGnomeScheme("default");
 }
