@@ -46,8 +46,8 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"xfce4-panel", none, "XFCE", {Kind::xfce, false, true}},
         {"wrapper-2.0", sntray, "XFCE", {Kind::xfce, false, true}},
         // MATE's notification area draws labels; Cinnamon's and LXQt's trays do not.
-        {"mate-panel", none, "MATE", {Kind::mate, true, false}},
-        {"notification-area-applet", none, "MATE", {Kind::mate, true, false}},
+        {"mate-panel", none, "MATE", {Kind::mate, true, false, false}},
+        {"notification-area-applet", none, "MATE", {Kind::mate, true, false, false}},
         {"xapp-sn-watcher", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
         // The watcher decides, not the desktop it runs on.
         {"xapp-sn-watcher", none, "MATE", {Kind::cinnamon, false, true}},
@@ -59,7 +59,7 @@ TEST(TrayHostTest, TheWatchersProcessAndTheDesktopNameTheHost) {
         {"", none, "ubuntu:GNOME", {Kind::gnome, true, true}},
         {"", none, "KDE", {Kind::kde, false, true}},
         {"", none, "XFCE", {Kind::xfce, false, true}},
-        {"", none, "MATE", {Kind::mate, true, false}},
+        {"", none, "MATE", {Kind::mate, true, false, false}},
         {"", none, "X-Cinnamon", {Kind::cinnamon, false, true}},
         {"", none, "LXQt", {Kind::lxqt, false, true}},
         {"", none, "", {Kind::unknown, false, true}},

@@ -9,6 +9,7 @@
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TitleImage.h"
 #include "platform/tray/TrayButton.h"
+#include "platform/tray/TrayHost.h"
 #include "platform/tray/TrayIcon.h"
 #include "platform/tray/TrayStatusBar.h"
 
@@ -316,6 +317,18 @@ TEST_P(TrayItemClickTest, RunsTheActionOnceAtThePointTheHostReported) {
 INSTANTIATE_TEST_SUITE_P(HostsDiffer, TrayItemClickTest,
                          ::testing::Values("Activate", "SecondaryActivate", "ContextMenu"),
                          [](const auto& testCase) { return std::string(testCase.param); });
+
+TEST_F(TrayItemTest, LabelHostsThatDrawSymbolicIconsUncolouredGetTheAppIcon) {
+    TrayButton button;
+    button.setBadge(TitleBadge{12, std::nullopt});
+    StatusNotifierItem item(button, QDBusObjectPath(TrayItem::menuPath));
+    for (const auto& [kind, icon] : {std::pair{TrayHost::Kind::gnome, "quillmark-symbolic"},
+                                     std::pair{TrayHost::Kind::mate, "quillmark"}}) {
+        item.setHost(
+            TrayHost::of({}, {}, QLatin1String(kind == TrayHost::Kind::mate ? "MATE" : "GNOME")));
+        EXPECT_EQ(item.iconName(), QLatin1String(icon)) << icon;
+    }
+}
 
 TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksActionRuns) {
     TrayButton button;

@@ -25,7 +25,7 @@ StatusNotifierItem::StatusNotifierItem(TrayButton& button, QDBusObjectPath menu,
         emit NewToolTip();
     });
     connect(&theme_, &ThemeWatch::changed, this, &StatusNotifierItem::updateIcon);
-    icon_ = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
+    icon_ = chooseIcon();
 }
 
 QString StatusNotifierItem::title() const {
@@ -110,8 +110,15 @@ void StatusNotifierItem::titleChanged() {
     emit XAyatanaNewLabel(label, label);
 }
 
+TrayIcon StatusNotifierItem::chooseIcon() const {
+    TrayIcon icon = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
+    if (icon.form == TrayIcon::Form::symbolic && !host_.recoloursSymbolic)
+        icon.form = TrayIcon::Form::application;
+    return icon;
+}
+
 void StatusNotifierItem::updateIcon() {
-    TrayIcon next = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
+    TrayIcon next = chooseIcon();
     if (next == icon_)
         return;
     icon_ = std::move(next);

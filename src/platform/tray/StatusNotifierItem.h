@@ -95,6 +95,7 @@ private:
     void titleChanged();
     // Chooses the icon anew; hosts hear of it only when it differs.
     void updateIcon();
+    TrayIcon chooseIcon() const;
     void click(int x, int y);
 
     TrayButton& button_;

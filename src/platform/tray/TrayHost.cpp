@@ -27,8 +27,9 @@ TrayHost xfce() {
 
 TrayHost mate() {
     // The panel's notification area draws the label beside the icon. Its
-    // applet sends points relative to itself (MATE 1.27).
-    return {TrayHost::Kind::mate, true, false};
+    // applet sends points relative to itself, and it draws symbolic icons
+    // uncoloured (MATE 1.27).
+    return {TrayHost::Kind::mate, true, false, false};
 }
 
 TrayHost cinnamon() {

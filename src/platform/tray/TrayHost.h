@@ -14,6 +14,9 @@ struct TrayHost {
     Kind kind = Kind::unknown;
     bool showsLabel = false;
     bool screenCoordinates = true;
+    // Whether it draws a symbolic icon in the bar's own colour; hosts that draw
+    // it as it is (MATE: light grey) get the full-colour app icon instead.
+    bool recoloursSymbolic = true;
 
     bool operator==(const TrayHost&) const = default;
 
