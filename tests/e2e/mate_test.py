@@ -41,13 +41,14 @@ class MateTest(ItemClickChecks, BarHostTest):
         bands, colour = lettering(item, background)
         return colour and ((first, last), (bands, colour, background))
 
-    def test_the_label_shows_the_count_and_the_icon_is_the_symbol(self):
+    def test_the_label_shows_the_count_and_the_icon_is_the_app_icon(self):
         app, item = self.start_app(days_ago=12)
         self.shot("item")
         self.assertEqual(self.host.label(item), "12 days")
-        # The host is known to draw the label: the icon is the symbol, not the number again.
+        # The host is known to draw the label: not the number again; and since it
+        # draws symbolic icons uncoloured, the full-colour app icon.
         icon = gvariant_strings(self.host.get_property(*item, ITEM_INTERFACE, "IconName") or "")
-        self.assertEqual(icon, ["quillmark-symbolic"])
+        self.assertEqual(icon, ["quillmark"])
         bands, colour, background = self.found
         width = self.item[1] - self.item[0] + 1
         # An icon alone is at most as wide as the bar is tall; "12 days" beside it is more.
