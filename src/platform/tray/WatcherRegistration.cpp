@@ -58,37 +58,39 @@ void WatcherRegistration::registerItem() {
             });
 }
 
-void WatcherRegistration::askAfterRegistration(quint64 request) {
+void WatcherRegistration::askWatcher(const QString& property,
+                                     std::function<void(const QDBusPendingCall&)> answered) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << watcherService << QStringLiteral("RegisteredStatusNotifierItems");
+    call << watcherService << property;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* finished) {
+            [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                if (request == request_ && !finished->isError())
-                    emit settled();
+                answered(*finished);
             });
 }
 
+void WatcherRegistration::askAfterRegistration(quint64 request) {
+    askWatcher(QStringLiteral("RegisteredStatusNotifierItems"),
+               [this, request](const QDBusPendingCall& answer) {
+                   if (request == request_ && !answer.isError())
+                       emit settled();
+               });
+}
+
 void WatcherRegistration::askForHost(quint64 request) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        watcherService, QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                if (request != request_)
-                    return;
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                // A watcher that took the item but cannot say otherwise is
-                // taken at its word: it has a host.
-                const QVariant value = reply.isError() ? QVariant() : reply.value().variant();
-                emit hostChanged(value.typeId() == QMetaType::Bool ? value.toBool() : true);
-            });
+    askWatcher(QStringLiteral("IsStatusNotifierHostRegistered"),
+               [this, request](const QDBusPendingCall& answer) {
+                   if (request != request_)
+                       return;
+                   const QDBusPendingReply<QDBusVariant> reply = answer;
+                   // A watcher that took the item but cannot say otherwise is
+                   // taken at its word: it has a host.
+                   const QVariant value = reply.isError() ? QVariant() : reply.value().variant();
+                   emit hostChanged(value.typeId() == QMetaType::Bool ? value.toBool() : true);
+               });
 }
 
 void WatcherRegistration::hostRegistered() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace qm {
 
@@ -40,6 +42,8 @@ private slots:
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
     void registerItem();
+    // Reads one of the watcher's properties; `answered` gets the reply.
+    void askWatcher(const QString& property, std::function<void(const QDBusPendingCall&)> answered);
     void askAfterRegistration(quint64 request);
     void askForHost(quint64 request);
 
