@@ -93,6 +93,15 @@ class HostTest(unittest.TestCase):
     def wait_until(self, what, predicate, timeout=5):
         return wait_for(what, predicate, timeout=timeout, interval=0.05)
 
+    def panels(self):
+        """The program's open panels, as the X server lists them."""
+        return self.host.windows_of_class("quillmark")
+
+    def wait_panel(self, shown=True):
+        if shown:
+            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0])
+        return self.wait_until("the panel to close", lambda: not self.panels())
+
 
 class BarHostTest(HostTest):
     """A host whose bar runs along the top or bottom of an X screen (an
@@ -126,14 +135,6 @@ class BarHostTest(HostTest):
         self.item = (box[0] + columns[0], box[0] + columns[1])
         self.centre = ((self.item[0] + self.item[1]) // 2, box[1] + box[3] // 2)
         return app, item
-
-    def panels(self):
-        return self.host.windows_of_class("quillmark")
-
-    def wait_panel(self, shown=True):
-        if shown:
-            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0])
-        return self.wait_until("the panel to close", lambda: not self.panels())
 
     def assert_next_to_item(self, panel):
         """The panel touches the bar on the side away from the screen's edge, over the item."""

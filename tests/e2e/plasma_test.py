@@ -57,14 +57,6 @@ class PlasmaTest(HostTest):
         self.icon = (tray[0] + x + size // 2, tray[1] + y + size // 2)
         return app, item
 
-    def panels(self):
-        return self.host.windows_of_class("quillmark")
-
-    def wait_panel(self, shown=True):
-        if shown:
-            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0])
-        return self.wait_until("the panel to close", lambda: not self.panels())
-
     def assert_next_to_item(self, panel):
         x, y, w, h = panel
         bar = self.host.bar_body()
