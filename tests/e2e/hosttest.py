@@ -97,10 +97,10 @@ class HostTest(unittest.TestCase):
         """The program's open panels, as the X server lists them."""
         return self.host.windows_of_class("quillmark")
 
-    def wait_panel(self, shown=True):
+    def wait_panel(self, shown=True, timeout=5):
         if shown:
-            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0])
-        return self.wait_until("the panel to close", lambda: not self.panels())
+            return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0], timeout)
+        return self.wait_until("the panel to close", lambda: not self.panels(), timeout)
 
 
 class BarHostTest(HostTest):
@@ -127,6 +127,13 @@ class BarHostTest(HostTest):
         shoot = lambda: Image.load(self.shot("tray"), box)  # noqa: E731
         before = self.settled(shoot, "the tray")
         app, item = super().start_app(days_ago)
+        self._tray_before = (box, shoot, before)
+        self.locate_item()
+        return app, item
+
+    def locate_item(self):
+        """Finds the item against the tray as it was before the program started."""
+        box, shoot, before = self._tray_before
 
         def found(picture, changes):
             drawn = self.item_drawn(picture, changes)
@@ -134,7 +141,6 @@ class BarHostTest(HostTest):
         self.tray, columns, self.found = self.find_item(shoot, before, found)
         self.item = (box[0] + columns[0], box[0] + columns[1])
         self.centre = ((self.item[0] + self.item[1]) // 2, box[1] + box[3] // 2)
-        return app, item
 
     def assert_next_to_item(self, panel):
         """The panel touches the bar on the side away from the screen's edge, over the item."""
@@ -154,7 +160,16 @@ class ItemClickChecks:
         app, item = self.start_app(days_ago=12)
         self.assertEqual(self.panels(), [], "the panel opened by itself with a start date stored")
         self.host.click(*self.centre)
-        panel = self.wait_panel()
+        try:
+            panel = self.wait_panel(timeout=10)
+        except AssertionError:
+            # Another icon that came late moved the item (Cinnamon 6.4's printer
+            # applet now and then): the user finds it again and clicks there.
+            self.shot("no-panel-after-first-click")
+            self.host.run("xdotool", "mousemove", "600", "400", check=True)
+            self.locate_item()
+            self.host.click(*self.centre)
+            panel = self.wait_panel(timeout=10)
         # A compositing host shows the window a moment after it is mapped.
         self.wait_until("the panel to be painted", lambda: len(set(
             Image.load(self.shot("panel-open"), panel).pixels[::3 * 97])) > 8)
