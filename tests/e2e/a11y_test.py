@@ -7,25 +7,17 @@ dbus-run-session.
 import json
 import os
 import sys
-import time
 import unittest
-from datetime import date, timedelta
 from pathlib import Path
 
 import accessibility
-from desktop import TZ, noon_days_ago, pids_in_home, end_process, wait_for
+from desktop import cmdline, days_ago, noon_days_ago, pids_in_home, end_process, wait_for
 from panel_test import PanelTest
 
 
 def long_date(day):
     """A day as Qt's long date names it in US English."""
     return f"{day:%A}, {day:%B} {day.day}, {day.year}"
-
-
-def days_ago(days):
-    os.environ["TZ"] = TZ
-    time.tzset()
-    return date.today() - timedelta(days=days)
 
 
 class PanelForEveryone(PanelTest):
@@ -82,8 +74,8 @@ class PanelForEveryone(PanelTest):
 
         # The accessibility bus goes away: the program carries on.
         for pid in pids_in_home(self.desktop.home):
-            cmdline = Path(f"/proc/{pid}/cmdline").read_bytes()
-            if b"at-spi" in cmdline or b"accessibility.conf" in cmdline:
+            args = b" ".join(cmdline(pid))
+            if b"at-spi" in args or b"accessibility.conf" in args:
                 end_process(pid, grace=2)
         self.key(*self.LEAVE_DATE_FIELD, "Left")
         wait_for("the title 13 days", lambda: self.desktop.label(item) == "13 days", timeout=10)

@@ -14,6 +14,7 @@ import tempfile
 import time
 from datetime import date, datetime, timedelta
 from pathlib import Path
+from zoneinfo import ZoneInfo
 
 APP = os.environ.get("QUILLMARK_BIN", "quillmark")
 TZ = "Europe/Berlin"
@@ -21,18 +22,29 @@ WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 
 
+# Waits are for states. On a busy machine (shared CI, sanitizers) a state comes
+# later, so every deadline stretches by this factor; it costs time only when a
+# wait fails.
+PATIENCE = float(os.environ.get("QUILLMARK_TEST_PATIENCE", "3"))
+
+
+def today():
+    """Today's date in TZ, the desktops' zone."""
+    return datetime.now(ZoneInfo(TZ)).date()
+
+
+def days_ago(days):
+    return today() - timedelta(days=days)
+
+
 def local_noon(day):
     """Seconds since 1970 of noon on `day` in TZ."""
-    os.environ["TZ"] = TZ
-    time.tzset()
-    return datetime(day.year, day.month, day.day, 12).timestamp()
+    return datetime(day.year, day.month, day.day, 12, tzinfo=ZoneInfo(TZ)).timestamp()
 
 
 def noon_days_ago(days):
     """Seconds since 1970 of noon `days` days before today, both in TZ."""
-    os.environ["TZ"] = TZ
-    time.tzset()
-    return local_noon(date.fromtimestamp(time.time()) - timedelta(days=days))
+    return local_noon(days_ago(days))
 
 PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
@@ -75,8 +87,9 @@ class TimeoutError(AssertionError):
 
 
 def wait_for(what, predicate, timeout=10.0, interval=0.05):
-    """Returns the first truthy value of predicate(), or fails after timeout."""
-    deadline = time.monotonic() + timeout
+    """Returns the first truthy value of predicate(), or fails after timeout
+    (stretched by PATIENCE)."""
+    deadline = time.monotonic() + timeout * PATIENCE
     while True:
         value = predicate()
         if value:
@@ -423,6 +436,14 @@ def end_process(pid, grace):
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
+
+
+def cmdline(pid):
+    """A process's arguments; [] once it has gone."""
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
+    except OSError:
+        return []
 
 
 def pids_in_home(home):

@@ -52,13 +52,6 @@ def _free_display(first=80):
     raise RuntimeError("no free X display number")
 
 
-def _cmdline(pid):
-    try:
-        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
-    except OSError:
-        return []
-
-
 # The physical size of the virtual monitor of a scaled Wayland session.
 SCALED_SCREEN = (2560, 1600)
 SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")

@@ -7,10 +7,8 @@ Each test brings its own desktop; run every test inside its own dbus-run-session
 
 import subprocess
 import unittest
-from datetime import datetime, timedelta
-from zoneinfo import ZoneInfo
 
-from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, wait_for
+from desktop import APP, LABEL_PLUGIN, TZ, Desktop, noon_days_ago, wait_for
 from panel_test import PanelTest
 
 # locale, days counted, the title the tray gets
@@ -56,7 +54,7 @@ class LanguageTest(PanelTest):
             return
         with Desktop(plugin=LABEL_PLUGIN, tz=TZ) as desktop:
             desktop.env.update(LANG=locale, LC_ALL=locale)
-            desktop.write_start_date(local_noon(datetime.now(ZoneInfo(TZ)).date() - timedelta(days=days)))
+            desktop.write_start_date(noon_days_ago(days))
             desktop.start_panel()
             app = desktop.start_app(APP)
             try:
@@ -74,9 +72,7 @@ class LanguageTest(PanelTest):
         # First, as one session bus holds one xfce4-panel and one xfconfd at a time.
         self.shoot_label(language, days, title)
         self.speak(language)
-        # Today where the program runs, which may not be today here.
-        today = datetime.now(ZoneInfo(TZ)).date()
-        self.desktop.write_start_date(local_noon(today - timedelta(days=days)))
+        self.desktop.write_start_date(noon_days_ago(days))
         app, item = self.start()
         wait_for(f"the title {title!r}", lambda: self.desktop.label(item) == title, timeout=5)
 
