@@ -5,7 +5,6 @@
 #include "platform/core/Preferences.h"
 #include "platform/login/LoginItemService.h"
 #include "platform/net/UrlOpener.h"
-#include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
 #include "platform/tray/TrayHost.h"
 #include "update/CheckButton.h"
@@ -284,7 +283,7 @@ PanelView& AppDelegate::hosting() {
 void AppDelegate::sizePanel() {
     PanelView& content = hosting();
     content.reload();
-    popover_->setContentSize(PanelSize::fitting(content));
+    popover_->fitContent();
 }
 
 void AppDelegate::scheduleMidnightRefresh() {

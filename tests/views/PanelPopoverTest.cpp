@@ -16,12 +16,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -174,7 +176,23 @@ TEST(PanelPopover, TheOpenPanelFollowsEveryChangeOfItsContentAtOnce) {
     EXPECT_LT(heights[1], heights[5]);
 }
 
-TEST(PanelPopover, NoFeedTextPushesThePanelOffTheScreen) {
+// Larger text, as set for reading comfort, with everything built after it.
+struct TextScale {
+    QFont before = QApplication::font();
+    explicit TextScale(double factor) {
+        QFont larger = before;
+        larger.setPointSizeF(before.pointSizeF() * factor);
+        QApplication::setFont(larger);
+    }
+    ~TextScale() { QApplication::setFont(before); }
+};
+
+class LongNotes : public ::testing::TestWithParam<double> {};
+
+INSTANTIATE_TEST_SUITE_P(PanelPopover, LongNotes, ::testing::Values(1.0, 1.6, 1.75));
+
+TEST_P(LongNotes, NoFeedTextPushesThePanelOffTheScreen) {
+    const TextScale larger(GetParam());
     Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     const QString notes = QStringLiteral("Line of notes that goes on. ").repeated(3700); // ~100 KB
     h.checker.check(false);
@@ -201,6 +219,17 @@ TEST(PanelPopover, NoFeedTextPushesThePanelOffTheScreen) {
         const QRect inPanel(button->mapTo(&h.panel(), QPoint(0, 0)), button->size());
         EXPECT_TRUE(h.panel().rect().contains(inPanel)) << text.toStdString();
     }
+    // The notes give up height, not the calendar: all its rows are there.
+    auto* calendar = h.panel().findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    const QRect calendarInPanel(calendar->mapTo(&h.panel(), QPoint(0, 0)), calendar->size());
+    EXPECT_TRUE(h.panel().rect().contains(calendarInPanel))
+        << "calendar at y " << calendarInPanel.y() << "-" << calendarInPanel.bottom() << ", panel "
+        << h.panel().height() << " high";
+    EXPECT_EQ(calendar->height(), calendar->sizeHint().height());
+    auto* notesArea = h.panel().findChild<QScrollArea*>();
+    ASSERT_NE(notesArea, nullptr);
+    EXPECT_GE(notesArea->viewport()->height(), notesArea->fontMetrics().lineSpacing());
 }
 
 namespace {

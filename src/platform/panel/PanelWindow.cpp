@@ -89,8 +89,19 @@ void PanelWindow::setNote(const QString& text) {
     }
     note_->setText(text);
     note_->setVisible(!text.isEmpty());
-    if (isVisible() && content_)
-        setContentSize(PanelSize::fitting(*content_));
+    if (isVisible())
+        fitContent();
+}
+
+void PanelWindow::fitContent() {
+    if (!content_ || fitting_)
+        return;
+    fitting_ = true;
+    int room = availableGeometry().height();
+    if (note_ && !note_->isHidden())
+        room -= note_->heightForWidth(PanelSize::width);
+    setContentSize(PanelSize::fitting(*content_, room));
+    fitting_ = false;
 }
 
 void PanelWindow::setContentSize(QSize size) {
@@ -249,11 +260,8 @@ bool PanelWindow::event(QEvent* event) {
         QWidget::close();
     const bool handled = QWidget::event(event);
     // The content's size changed (a row came or went): follow it at once while open.
-    if (event->type() == QEvent::LayoutRequest && isVisible() && content_ && !fitting_) {
-        fitting_ = true;
-        setContentSize(PanelSize::fitting(*content_));
-        fitting_ = false;
-    }
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fitContent();
     return handled;
 }
 

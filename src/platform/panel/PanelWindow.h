@@ -41,6 +41,8 @@ public:
     // At most the screen's height. While open, the panel also follows every
     // change of its content's size by itself.
     void setContentSize(QSize size);
+    // Sizes the panel to its content, within the screen.
+    void fitContent();
     // Opens next to the point where the item was clicked, centred on the screen
     // when no point is known, and takes the keyboard, its first control focused.
     void showAt(std::optional<QPoint> anchor);
