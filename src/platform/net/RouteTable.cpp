@@ -1,58 +1,130 @@
 #include "platform/net/RouteTable.h"
 
-#include <QFile>
-#include <QList>
-#include <QtEndian>
-#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-constexpr quint32 routeUp = 0x0001;
-constexpr quint32 routeReject = 0x0200;
+quint8 byte(const QByteArray& a, int i) {
+    return static_cast<quint8>(a[i]);
+}
 
-// A table of at most 1 MiB, read in pages: the files report no size, and a
-// route table is usually a few lines.
-QByteArray readAll(const char* path) {
-    constexpr qint64 cap = 1024 * 1024;
-    QFile f(QString::fromLatin1(path));
-    QByteArray table;
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return table;
-    while (table.size() < cap) {
-        const QByteArray page = f.read(std::min<qint64>(4096, cap - table.size()));
-        if (page.isEmpty())
-            break;
-        table += page;
+bool covers(const RouteTable::Route& route, const QByteArray& address) {
+    for (int bit = 0; bit < route.prefix; ++bit) {
+        const int mask = 0x80 >> (bit % 8);
+        if ((byte(route.destination, bit / 8) & mask) != (byte(address, bit / 8) & mask))
+            return false;
     }
-    return table;
+    return true;
 }
 
-std::optional<quint32> hex32(const QByteArray& word) {
-    bool ok = false;
-    const quint32 v = word.toUInt(&ok, 16);
-    return ok ? std::optional(v) : std::nullopt;
+// A name may resolve anywhere beyond the link: link-local and multicast routes
+// do not take it there.
+bool leavesTheLink(const RouteTable::Route& route) {
+    if (route.destination.size() != 16)
+        return true;
+    const bool linkLocal = byte(route.destination, 0) == 0xfe &&
+                           (byte(route.destination, 1) & 0xc0) == 0x80 && route.prefix >= 10;
+    const bool multicast = byte(route.destination, 0) == 0xff && route.prefix >= 8;
+    return !linkLocal && !multicast;
 }
 
-// The lines of a table, split into words.
-QList<QList<QByteArray>> rows(const QByteArray& table) {
-    QList<QList<QByteArray>> out;
-    for (const QByteArray& line : table.split('\n'))
-        if (const QByteArray s = line.simplified(); !s.isEmpty())
-            out.append(s.split(' '));
-    return out;
-}
-
-bool usable(const QByteArray& iface, std::optional<quint32> flags) {
-    return flags && (*flags & routeUp) && !(*flags & routeReject) && iface != "lo";
+// Every route of one address family, as RTM_NEWROUTE messages; nullopt when
+// the kernel cannot be asked.
+std::optional<QByteArray> dump(unsigned char family) {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return std::nullopt;
+    struct {
+        nlmsghdr header;
+        rtmsg message;
+    } request{};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = RTM_GETROUTE;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.message.rtm_family = family;
+    QByteArray routes;
+    bool done = send(fd, &request, sizeof(request), 0) < 0;
+    bool complete = false;
+    // A route table of a few MiB at most; anything larger cannot be told.
+    while (!done && routes.size() < 8 * 1024 * 1024) {
+        alignas(nlmsghdr) char buffer[32768];
+        const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        auto length = static_cast<unsigned>(got);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, length);
+             h = NLMSG_NEXT(h, length)) {
+            if (h->nlmsg_type == NLMSG_DONE) {
+                done = complete = true;
+                break;
+            }
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                done = true;
+                break;
+            }
+            routes.append(reinterpret_cast<const char*>(h),
+                          static_cast<qsizetype>(NLMSG_ALIGN(h->nlmsg_len)));
+        }
+    }
+    close(fd);
+    return complete ? std::optional(routes) : std::nullopt;
 }
 
 } // namespace
 
 RouteTable RouteTable::current() {
-    return RouteTable(readAll("/proc/net/route"), readAll("/proc/net/ipv6_route"));
+    const auto ipv4 = dump(AF_INET);
+    const auto ipv6 = dump(AF_INET6);
+    if (!ipv4 || !ipv6)
+        return unknown();
+    return fromDump(*ipv4 + *ipv6, static_cast<int>(if_nametoindex("lo")));
+}
+
+RouteTable RouteTable::fromDump(const QByteArray& messages, int loopbackIndex) {
+    std::vector<Route> routes;
+    const auto bytes = static_cast<size_t>(messages.size());
+    auto length = static_cast<unsigned>(bytes);
+    // The messages are copied to aligned memory: a QByteArray's data need not be.
+    std::vector<nlmsghdr> aligned(bytes / sizeof(nlmsghdr) + 1);
+    std::memcpy(aligned.data(), messages.constData(), bytes);
+    for (auto* h = aligned.data(); NLMSG_OK(h, length); h = NLMSG_NEXT(h, length)) {
+        if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg)))
+            continue;
+        const auto* message = static_cast<const rtmsg*>(NLMSG_DATA(h));
+        const int size = message->rtm_family == AF_INET    ? 4
+                         : message->rtm_family == AF_INET6 ? 16
+                                                           : 0;
+        if (!size || message->rtm_type != RTN_UNICAST || message->rtm_dst_len > size * 8 ||
+            (message->rtm_flags & (RTNH_F_LINKDOWN | RTNH_F_DEAD)))
+            continue;
+        Route route{QByteArray(size, '\0'), message->rtm_dst_len};
+        bool loopback = false;
+        auto attributesLength = static_cast<unsigned>(RTM_PAYLOAD(h));
+        for (auto* a = RTM_RTA(message); RTA_OK(a, attributesLength);
+             a = RTA_NEXT(a, attributesLength)) {
+            const auto payload = static_cast<int>(RTA_PAYLOAD(a));
+            if (a->rta_type == RTA_DST && payload == size)
+                route.destination = QByteArray(static_cast<const char*>(RTA_DATA(a)), size);
+            else if (a->rta_type == RTA_OIF && payload == sizeof(int))
+                loopback =
+                    *static_cast<const int*>(RTA_DATA(a)) == loopbackIndex && loopbackIndex > 0;
+        }
+        if (!loopback)
+            routes.push_back(route);
+    }
+    return RouteTable(std::move(routes));
 }
 
 bool RouteTable::reaches(const QString& host) const {
@@ -62,65 +134,24 @@ bool RouteTable::reaches(const QString& host) const {
     const QByteArray text = h.toLatin1();
     in_addr v4{};
     if (inet_pton(AF_INET, text.constData(), &v4) == 1) {
-        const quint32 address = qFromBigEndian(static_cast<quint32>(v4.s_addr));
-        return (address >> 24) == 127 || ipv4Route(address);
+        const QByteArray address(reinterpret_cast<const char*>(&v4.s_addr), 4);
+        return byte(address, 0) == 127 || routed(address, 4);
     }
     in6_addr v6{};
     if (inet_pton(AF_INET6, text.constData(), &v6) == 1) {
         const QByteArray address(reinterpret_cast<const char*>(v6.s6_addr), 16);
         static const QByteArray loopback = QByteArray(15, '\0') + '\1';
-        return address == loopback || ipv6Route(address);
+        return address == loopback || routed(address, 16);
     }
-    return ipv4Route(std::nullopt) || ipv6Route(std::nullopt);
+    return routed(std::nullopt, 0);
 }
 
-// Iface Destination Gateway Flags RefCnt Use Metric Mask ..., addresses in
-// network byte order printed as native 32-bit hex.
-bool RouteTable::ipv4Route(std::optional<quint32> address) const {
-    for (const QList<QByteArray>& w : rows(ipv4_)) {
-        if (w.size() < 8 || w[0] == "Iface" || !usable(w[0], hex32(w[3])))
-            continue;
-        const auto destination = hex32(w[1]);
-        const auto mask = hex32(w[7]);
-        if (!destination || !mask)
-            continue;
-        if (!address)
-            return true;
-        const quint32 d = qFromBigEndian(*destination);
-        const quint32 m = qFromBigEndian(*mask);
-        if ((*address & m) == (d & m))
-            return true;
-    }
-    return false;
-}
-
-// Destination PrefixLength Source SourcePrefixLength NextHop Metric RefCnt Use
-// Flags Iface, addresses as 32 hex digits.
-bool RouteTable::ipv6Route(const std::optional<QByteArray>& address) const {
-    for (const QList<QByteArray>& w : rows(ipv6_)) {
-        if (w.size() < 10 || w[0].size() != 32 || !usable(w[9], hex32(w[8])))
-            continue;
-        const QByteArray destination = QByteArray::fromHex(w[0]);
-        bool ok = false;
-        const int prefix = w[1].toInt(&ok, 16);
-        if (!ok || prefix > 128 || destination.size() != 16)
-            continue;
-        const auto byte = [](const QByteArray& a, int i) { return static_cast<quint8>(a[i]); };
-        if (!address) {
-            // A name: only routes that leave the link count.
-            const bool linkLocal = byte(destination, 0) == 0xfe &&
-                                   (byte(destination, 1) & 0xc0) == 0x80 && prefix >= 10;
-            const bool multicast = byte(destination, 0) == 0xff && prefix >= 8;
-            if (!linkLocal && !multicast)
-                return true;
-            continue;
-        }
-        bool covered = true;
-        for (int bit = 0; bit < prefix && covered; ++bit) {
-            const int mask = 0x80 >> (bit % 8);
-            covered = (byte(destination, bit / 8) & mask) == (byte(*address, bit / 8) & mask);
-        }
-        if (covered)
+bool RouteTable::routed(const std::optional<QByteArray>& address, int size) const {
+    if (!routes_)
+        return true;
+    for (const Route& route : *routes_) {
+        if (address ? route.destination.size() == size && covers(route, *address)
+                    : leavesTheLink(route))
             return true;
     }
     return false;
