@@ -180,6 +180,54 @@ class Desktop:
         self.procs.append(proc)
         return proc
 
+    # -- a whole session (the rigs that bring their own buses) ---------------
+
+    def _make_session(self, prefix, session_type, desktop_env):
+        """A throwaway HOME with its runtime folder, and a session's environment in
+        it plus desktop_env; returns the runtime folder."""
+        self.home = Path(tempfile.mkdtemp(prefix=prefix))
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        for path in (".config", ".cache", ".local/share"):
+            (self.home / path).mkdir(parents=True)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "USER": os.environ.get("USER", "root"),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_DATA_HOME": str(self.home / ".local/share"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "XDG_SESSION_TYPE": session_type,
+            "TZ": self.tz,
+            "LANG": "en_US.UTF-8",
+            "LC_ALL": "en_US.UTF-8",
+            **desktop_env,
+        }
+        return runtime
+
+    def _start_buses(self, runtime, system=True):
+        """A session bus in the runtime folder, and a system bus of its own."""
+        if not system:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(["--session", f"--address=unix:path={runtime}/bus"])
+            return
+        config = self.home / "system-bus.conf"
+        config.write_text(SYSTEM_BUS_CONFIG.format(socket=runtime / "system_bus_socket"))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus(["--config-file", str(config)])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(
+            ["--session", f"--address=unix:path={runtime}/bus"])
+
+    def _bus(self, args):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["dbus-daemon", *args, "--nofork", "--nopidfile", f"--print-address={write_fd}"],
+                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=getattr(self, "log", None) or subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise RuntimeError(f"dbus-daemon {' '.join(args)} did not start")
+        return address
+
     def _start_x(self):
         read_fd, write_fd = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x600x24", "-nolisten", "tcp"],
@@ -237,7 +285,9 @@ class Desktop:
     def stop_app(self, proc):
         self._end(proc.pid)
         out, err = proc.communicate(timeout=5)
-        return out.decode(errors="replace") + err.decode(errors="replace")
+        if proc in self.procs:
+            self.procs.remove(proc)
+        return (out or b"").decode(errors="replace") + (err or b"").decode(errors="replace")
 
     # -- the bus ------------------------------------------------------------
 
@@ -303,49 +353,8 @@ FIRST_DISPLAY = 90
 
 class XSession(Desktop):
     """A whole desktop session on Xvfb: private system and session buses and a
-    clean environment in a throwaway HOME. Subclasses start the desktop itself."""
-
-    def _make_session(self, prefix, session_type, desktop_env):
-        """A throwaway HOME with its runtime folder, and a session's environment in
-        it plus desktop_env; returns the runtime folder."""
-        self.home = Path(tempfile.mkdtemp(prefix=prefix))
-        runtime = self.home / "run"
-        runtime.mkdir(mode=0o700)
-        for path in (".config", ".cache", ".local/share"):
-            (self.home / path).mkdir(parents=True)
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": str(self.home),
-            "USER": os.environ.get("USER", "root"),
-            "XDG_CONFIG_HOME": str(self.home / ".config"),
-            "XDG_CACHE_HOME": str(self.home / ".cache"),
-            "XDG_DATA_HOME": str(self.home / ".local/share"),
-            "XDG_RUNTIME_DIR": str(runtime),
-            "XDG_SESSION_TYPE": session_type,
-            "TZ": self.tz,
-            "LANG": "en_US.UTF-8",
-            "LC_ALL": "en_US.UTF-8",
-            **desktop_env,
-        }
-        return runtime
-
-    def _start_buses(self, runtime):
-        config = self.home / "system-bus.conf"
-        config.write_text(SYSTEM_BUS_CONFIG.format(socket=runtime / "system_bus_socket"))
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus(["--config-file", str(config)])
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(
-            ["--session", f"--address=unix:path={runtime}/bus"])
-
-    def _bus(self, args):
-        read_fd, write_fd = os.pipe()
-        self._spawn(["dbus-daemon", *args, "--nofork", "--nopidfile", f"--print-address={write_fd}"],
-                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise RuntimeError(f"dbus-daemon {' '.join(args)} did not start")
-        return address
+    clean environment in a throwaway HOME (_make_session, _start_buses).
+    Subclasses start the desktop itself."""
 
     def _start_x(self):
         for number in range(FIRST_DISPLAY, FIRST_DISPLAY + 20):

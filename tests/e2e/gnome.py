@@ -14,7 +14,6 @@ import re
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 from pathlib import Path
 
@@ -23,8 +22,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop import (ITEM_INTERFACE, SYSTEM_BUS_CONFIG, TZ, WATCHER, _alive, _descendants, end_process,  # noqa: E402
-                     gvariant_strings, pids_in_home, wait_for)  # noqa: E402
+from desktop import (_descendants, end_process, ITEM_INTERFACE, TZ, wait_for, WATCHER, XSession)  # noqa: E402
 
 EXTENSION = "ubuntu-appindicators@ubuntu.com"
 SCREEN = (1280, 800)
@@ -57,50 +55,33 @@ SCALED_SCREEN = (2560, 1600)
 SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")
 
 
-class GnomeDesktop:
+class GnomeDesktop(XSession):
     def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False, extension=True):
         if mode not in ("x11", "wayland"):
             raise ValueError(f"unknown mode {mode!r}")
         if scaled and mode != "wayland":
             raise ValueError("a scaled monitor needs the Wayland session")
+        super().__init__(tz=tz, artifacts=artifacts)
         self.mode = mode
         self.scaled = scaled
         # Without the extension the shell has no tray at all, as GNOME is by default.
         self.extension = extension
-        self.tz = tz
-        self.artifacts = Path(artifacts or os.environ.get("QUILLMARK_ARTIFACTS", "artifacts"))
-        self.procs = []
         self.shell = None
         self.bus = None
-        self.display = None
+        self._buses = 0
         self._input = None
 
     # -- life cycle ---------------------------------------------------------
 
     def __enter__(self):
-        self.home = Path(tempfile.mkdtemp(prefix="quillmark-gnome-"))
-        self.runtime = self.home / "run"
-        self.runtime.mkdir(mode=0o700)
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("DBUS_", "XDG_", "WAYLAND_", "QT_", "GDK_"))
-                    and k not in ("DISPLAY", "XAUTHORITY")}
-        self.env.update(
-            HOME=str(self.home),
-            XDG_CONFIG_HOME=str(self.home / ".config"),
-            XDG_CACHE_HOME=str(self.home / ".cache"),
-            XDG_DATA_HOME=str(self.home / ".local/share"),
-            XDG_RUNTIME_DIR=str(self.runtime),
-            XDG_CURRENT_DESKTOP="GNOME",
-            XDG_SESSION_DESKTOP="gnome",
-            XDG_SESSION_TYPE=self.mode,
-            NO_AT_BRIDGE="1",
-            GTK_A11Y="none",
-            TZ=self.tz,
-            LANG="en_US.UTF-8",
-            LC_ALL="en_US.UTF-8",
-        )
+        self.runtime = self._make_session("quillmark-gnome-", self.mode, {
+            "XDG_CURRENT_DESKTOP": "GNOME",
+            "XDG_SESSION_DESKTOP": "gnome",
+            "NO_AT_BRIDGE": "1",
+            "GTK_A11Y": "none",
+        })
         try:
-            self._start_buses()
+            self._start_buses(self.runtime)
             for schema, key, value in SETTINGS:
                 self.gsettings(schema, key, value)
             if not self.extension:
@@ -147,48 +128,23 @@ class GnomeDesktop:
             self._end(proc.pid)
         for pid in self._pids_in_home():
             self._end(pid)
-        for proc in self.procs:
-            try:
-                proc.communicate(timeout=5)
-            except (subprocess.TimeoutExpired, ValueError):
-                pass
-        self.procs = []
-        shutil.rmtree(self.home, ignore_errors=True)
+        super().close()
 
     def _bus_procs(self):
-        return [p for p in self.procs if getattr(p, "is_bus", False)]
+        return self.procs[:self._buses]
 
     def _end(self, pid):
         end_process(pid, grace=5)
 
-    def _pids_in_home(self):
-        return pids_in_home(self.home)
-
     def _spawn(self, args, env=None, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(args, env=env or self.env, stdin=subprocess.DEVNULL, **kwargs)
-        self.procs.append(proc)
-        return proc
+        return super()._spawn(args, env=env, **kwargs)
 
-    def _spawn_bus(self, args):
-        read_fd, write_fd = os.pipe()
-        proc = self._spawn([*args, "--nofork", f"--print-address={write_fd}"], pass_fds=(write_fd,))
-        proc.is_bus = True
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise RuntimeError(f"{args[0]} did not start")
-        return address
-
-    def _start_buses(self):
-        config = self.home / "system-bus.conf"
-        config.write_text(SYSTEM_BUS_CONFIG.format(socket=self.runtime / "system_bus_socket"))
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._spawn_bus(["dbus-daemon", f"--config-file={config}"])
+    def _start_buses(self, runtime):
         # Bus-activated services inherit this environment: HOME marks them as ours.
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._spawn_bus(
-            ["dbus-daemon", "--session", f"--address=unix:path={self.runtime / 'bus'}"])
+        super()._start_buses(runtime)
+        self._buses = len(self.procs)
         # Every call a host makes on the item or its menu, for tests to read.
         self._calls = self.home / "item-calls.log"
         self._spawn(["dbus-monitor", "--address", self.env["DBUS_SESSION_BUS_ADDRESS"],
@@ -403,13 +359,8 @@ class GnomeDesktop:
 
     # -- the program --------------------------------------------------------
 
-    def write_start_date(self, seconds):
-        prefs = self.home / ".config/quillmark/preferences.json"
-        prefs.parent.mkdir(parents=True, exist_ok=True)
-        prefs.write_text('{"startDate": {"date": %r}}' % float(seconds))
-
     def clear_start_date(self):
-        (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
+        super().clear_start_date()
         shutil.rmtree(self.home / ".config/autostart", ignore_errors=True)
 
     def start_app(self, binary, *args):
@@ -421,12 +372,6 @@ class GnomeDesktop:
         """Another program's window at (x, y), 300x120, to click on; returns its process."""
         return self._spawn(["xmessage", "-geometry", f"300x120+{x}+{y}", "another window"], env=dict(self.env),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def stop_app(self, proc):
-        self._end(proc.pid)
-        out, err = proc.communicate(timeout=5)
-        self.procs.remove(proc)
-        return (out or b"").decode(errors="replace") + (err or b"").decode(errors="replace")
 
     # -- X11 windows (Xvfb, or the shell's Xwayland) ------------------------
 

@@ -11,7 +11,6 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 from pathlib import Path
 
 from desktop import WATCHER, Desktop, wait_for
@@ -52,32 +51,19 @@ class Sway(Desktop):
     # -- life cycle ---------------------------------------------------------
 
     def __enter__(self):
-        self.home = Path(tempfile.mkdtemp(prefix="quillmark-sway-"))
+        runtime = self._make_session("quillmark-sway-", "wayland", {
+            "USER": "nobody" if self.uid == NOBODY else os.environ.get("USER", ""),
+            "XDG_CURRENT_DESKTOP": "sway",
+            "WLR_BACKENDS": "headless",
+            "WLR_LIBINPUT_NO_DEVICES": "1",
+            "WLR_RENDERER": "pixman",
+            "NO_AT_BRIDGE": "1",
+        })
         try:
-            runtime = self.home / "run"
-            self._own_dirs(runtime, ".config/sway", ".config/waybar", ".cache", ".local/share", "shots")
-            runtime.chmod(0o700)
+            self._own_dirs(".config/sway", ".config/waybar", "shots")
             (self.home / ".config/sway/config").write_text(SWAY_CONFIG)
             (self.home / ".config/waybar/config").write_text(json.dumps(WAYBAR_CONFIG))
-            self.env = {
-                "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-                "HOME": str(self.home),
-                "USER": "nobody" if self.uid == NOBODY else os.environ.get("USER", ""),
-                "XDG_CONFIG_HOME": str(self.home / ".config"),
-                "XDG_CACHE_HOME": str(self.home / ".cache"),
-                "XDG_DATA_HOME": str(self.home / ".local/share"),
-                "XDG_RUNTIME_DIR": str(runtime),
-                "XDG_SESSION_TYPE": "wayland",
-                "XDG_CURRENT_DESKTOP": "sway",
-                "WLR_BACKENDS": "headless",
-                "WLR_LIBINPUT_NO_DEVICES": "1",
-                "WLR_RENDERER": "pixman",
-                "NO_AT_BRIDGE": "1",
-                "TZ": self.tz,
-                "LANG": "en_US.UTF-8",
-                "LC_ALL": "en_US.UTF-8",
-            }
-            self._start_bus()
+            self._start_buses(runtime, system=False)
             self._start_sway()
             # waybar's tray is the watcher on this bus.
             wait_for("waybar's tray (the StatusNotifierWatcher)", lambda: self.has_owner(WATCHER), timeout=30)
@@ -116,18 +102,6 @@ class Sway(Desktop):
         if check and result.returncode != 0:
             raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout if result.returncode == 0 else None
-
-    def _start_bus(self):
-        read_fd, write_fd = os.pipe()
-        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     f"--address=unix:path={self.env['XDG_RUNTIME_DIR']}/bus", f"--print-address={write_fd}"],
-                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise RuntimeError("the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_sway(self):
         self.log = open(self.home / "sway.log", "w")
