@@ -89,8 +89,8 @@ void PanelWindow::setNote(const QString& text) {
     }
     note_->setText(text);
     note_->setVisible(!text.isEmpty());
-    if (isVisible() && content_)
-        setContentSize(PanelSize::fitting(*content_));
+    if (isVisible())
+        fitContent();
 }
 
 void PanelWindow::setContentSize(QSize size) {
@@ -111,10 +111,15 @@ void PanelWindow::setContentSize(QSize size) {
         resize(size);
 }
 
+void PanelWindow::fitContent() {
+    if (content_)
+        setContentSize(PanelSize::fitting(*content_));
+}
+
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     if (windowed_) {
         if (isVisible())
-            close();
+            dismiss();
         leaveWindowMode();
     }
     anchor_ = anchor;
@@ -151,7 +156,7 @@ QWidget* PanelWindow::firstControl(QWidget& root) {
 void PanelWindow::showAsWindow() {
     if (!windowed_) {
         if (isVisible())
-            close();
+            dismiss();
         windowed_ = true;
         // A frame, a title and the application's icon: the desktop lists it
         // in its dock and task switcher.
@@ -207,7 +212,7 @@ void PanelWindow::grabInput() {
         QTimer::singleShot(grabRetryMs, this, &PanelWindow::grabInput);
 }
 
-bool PanelWindow::close() {
+bool PanelWindow::dismiss() {
     closing_ = true;
     const bool closed = QWidget::close();
     closing_ = false;
@@ -217,7 +222,7 @@ bool PanelWindow::close() {
 void PanelWindow::closeForItemClick() {
     if (!isVisible())
         return;
-    close();
+    dismiss();
     closedFromOutside_.start();
 }
 
@@ -251,7 +256,7 @@ bool PanelWindow::event(QEvent* event) {
     // The content's size changed (a row came or went): follow it at once while open.
     if (event->type() == QEvent::LayoutRequest && isVisible() && content_ && !fitting_) {
         fitting_ = true;
-        setContentSize(PanelSize::fitting(*content_));
+        fitContent();
         fitting_ = false;
     }
     return handled;
@@ -271,7 +276,7 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
     // A window of the application stays until closed as windows are.
     if (event->matches(QKeySequence::Cancel) && !windowed_) {
-        close();
+        dismiss();
         return;
     }
     QWidget::keyPressEvent(event);
