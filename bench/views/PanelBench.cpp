@@ -6,6 +6,7 @@
 //   bench/views/run_panel_bench.sh build-ci/bin/panel_bench [--cycles 200] [--view main|welcome]
 // With --floor it times a bare Qt popup instead, the floor for both figures.
 #include "app/AppDelegate.h"
+#include "app/ProgramUpdateChecker.h"
 #include "model/Settings.h"
 #include "platform/core/ApplicationInfo.h"
 #include "platform/core/NotificationCenter.h"
@@ -14,7 +15,6 @@
 #include "platform/login/LoginItemService.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
-#include "update/UpdateChecker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qm::QtScheduler& scheduler = qm::QtScheduler::instance();
+    qm::QtScheduler scheduler(qm::SystemClock::instance());
     if (!welcome)
         qm::Preferences::standard().setDate(QStringLiteral("startDate"),
                                             scheduler.now().addingTimeInterval(-1234.5 * 86400));
@@ -144,10 +144,12 @@ int main(int argc, char** argv) {
     BenchBar bar;
     NoLoginItem loginItem;
     qm::NotificationCenter defaultCenter, workspaceCenter;
-    const auto updater = qm::UpdateChecker::forThisProgram(scheduler, qm::ApplicationInfo::main());
+    const auto updater = qm::programUpdateChecker(scheduler, qm::ApplicationInfo::main(),
+                                                  &qm::Preferences::standard);
     qm::SystemUrlOpener opener;
-    qm::AppDelegate::Services services{settings,        scheduler, bar,       defaultCenter,
-                                       workspaceCenter, *updater,  loginItem, opener};
+    qm::AppDelegate::Services services{settings,      scheduler,       bar,
+                                       defaultCenter, workspaceCenter, *updater,
+                                       loginItem,     opener,          &qm::Preferences::standard};
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
     delegate->applicationDidFinishLaunching();
     if (welcome) {

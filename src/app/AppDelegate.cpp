@@ -3,12 +3,9 @@
 #include "model/Settings.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Preferences.h"
-#include "platform/login/LoginItemService.h"
-#include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
 #include "platform/tray/TrayHost.h"
 #include "update/CheckButton.h"
-#include "update/FeedText.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateStatusView.h"
 #include "views/PanelView.h"
@@ -21,12 +18,6 @@ namespace {
 
 // How long a host takes to close its menu after the user picked an entry.
 constexpr double menuCloseDelay = 0.3;
-
-// A menu entry is one short line: a long version from the feed is cut.
-QString shortened(const QString& text) {
-    constexpr qsizetype longest = 32;
-    return text.size() <= longest ? text : text.left(longest - 1) + QChar(u'\u2026');
-}
 
 // One line on how to get the count into the bar of this desktop.
 QString trayHint() {
@@ -43,6 +34,18 @@ QString trayHint() {
 
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
+
+TrayMenu AppDelegate::makeMenu() {
+    return TrayMenu({services_.settings, services_.updater, services_.loginItem, services_.opener,
+                     [weak = weak_from_this()] {
+                         // Opened once the host's menu has closed and handed back the
+                         // focus and input it held, so the panel keeps them.
+                         if (auto self = weak.lock())
+                             self->services_.scheduler.asyncAfter(
+                                 menuCloseDelay, self->weakly(&AppDelegate::openPanel));
+                     },
+                     weakly(&AppDelegate::updateMenu), weakly(&AppDelegate::quit)});
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -62,6 +65,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     statusItem_ = services_.statusBar.statusItem();
+    menu_.emplace(makeMenu());
 
     if (StatusItemButton* button = statusItem_ ? statusItem_->button() : nullptr)
         button->setAction(weakly(&AppDelegate::togglePanel));
@@ -147,7 +151,7 @@ void AppDelegate::showWindowIfNoTray() {
 void AppDelegate::showWindow() {
     refresh();
     if (!std::exchange(hintDecided_, true)) {
-        Preferences preferences = Preferences::standard();
+        Preferences preferences = services_.preferences();
         if (preferences.object(trayHintKey).kind == PreferenceValue::Kind::absent) {
             popover_->setNote(trayHint());
             preferences.setDate(trayHintKey, services_.scheduler.now());
@@ -243,7 +247,7 @@ void AppDelegate::togglePanel() {
     if (!button)
         return;
     if (popover_->isVisible()) {
-        popover_->close();
+        popover_->dismiss();
         return;
     }
     // The click on the item is what just closed the panel: leave it closed.
@@ -281,8 +285,7 @@ PanelView& AppDelegate::hosting() {
 }
 
 void AppDelegate::sizePanel() {
-    PanelView& content = hosting();
-    content.reload();
+    hosting().reload();
     popover_->fitContent();
 }
 
@@ -303,67 +306,8 @@ void AppDelegate::scheduleMidnightRefresh() {
 }
 
 void AppDelegate::updateMenu() {
-    if (statusItem_)
-        statusItem_->setMenu(menu());
-}
-
-StatusMenu AppDelegate::menu() {
-    const Settings& settings = services_.settings;
-    const UpdateChecker::State& update = updater().state();
-    const QString title = settings.label();
-    StatusMenu menu{MenuEntry::text(QStringLiteral("title"),
-                                    update.offer() ? title + QStringLiteral(" \u25CF") : title)};
-    if (settings.startDate()) {
-        menu.push_back(MenuEntry::text(QStringLiteral("since"), settings.sinceText()));
-        menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
-    }
-    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    menu.push_back(MenuEntry::command(
-        QStringLiteral("date"),
-        settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")
-                             : QCoreApplication::translate("StatusMenu", "Set start date\u2026"),
-        [weak = weak_from_this()] {
-            // Opened once the host's menu has closed and handed back the focus
-            // and input it held, so the panel keeps them.
-            if (auto self = weak.lock())
-                self->services_.scheduler.asyncAfter(menuCloseDelay,
-                                                     self->weakly(&AppDelegate::openPanel));
-        }));
-    menu.push_back(MenuEntry::toggle(QStringLiteral("login"),
-                                     QCoreApplication::translate("StatusMenu", "Open at login"),
-                                     loginItem().status() == LoginItemService::Status::enabled,
-                                     weakly(&AppDelegate::toggleLoginItem)));
-    menu.push_back(MenuEntry::command(
-        QStringLiteral("check"), QCoreApplication::translate("StatusMenu", "Check for updates"),
-        [weak = weak_from_this()] {
-            if (auto self = weak.lock())
-                self->updater().check(true);
-        },
-        update.kind() != UpdateChecker::State::Case::checking));
-    if (update.offer())
-        menu.push_back(MenuEntry::command(
-            QStringLiteral("download"),
-            QCoreApplication::translate("StatusMenu", "Download version %1")
-                .arg(isolated(shortened(feedTextOnOneLine(update.offer()->version)))),
-            [weak = weak_from_this(), url = update.offer()->url] {
-                if (auto self = weak.lock())
-                    self->opener().open(url);
-            }));
-    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    menu.push_back(MenuEntry::command(QStringLiteral("quit"),
-                                      QCoreApplication::translate("StatusMenu", "Quit Quillmark"),
-                                      weakly(&AppDelegate::quit)));
-    return menu;
-}
-
-void AppDelegate::toggleLoginItem() {
-    LoginItemService& service = loginItem();
-    if (service.status() == LoginItemService::Status::enabled)
-        service.unregisterApp();
-    else
-        service.registerApp();
-    // Whatever came of it, the entry shows what the service now reports.
-    updateMenu();
+    if (statusItem_ && menu_)
+        statusItem_->setMenu(menu_->entries());
 }
 
 } // namespace qm

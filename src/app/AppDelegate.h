@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/TrayMenu.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Observable.h"
+#include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/tray/StatusItem.h"
 #include "views/ViewServices.h"
@@ -34,6 +36,8 @@ public:
         LoginItemService& loginItem;
         // Opens the download address.
         UrlOpener& opener;
+        // The user's preferences, fetched anew for every access.
+        std::function<Preferences()> preferences;
         // Launch gate: true when the self-installer has taken over the process.
         std::function<bool()> installIfOpenedFromDiskImage = {};
         // Makes this instance findable and askable to end; run once the gate has passed.
@@ -87,12 +91,10 @@ private:
     LoginItemService& loginItem() const;
     UrlOpener& opener() const;
     void quit();
+    TrayMenu makeMenu();
     // Hands the tray item a menu built from the current state.
     void updateMenu();
     void menuWillOpen();
-    StatusMenu menu();
-    // Switches the login item; on failure the entry shows the service's state again.
-    void toggleLoginItem();
     // Sizes the panel to its content, brought up to date first.
     void sizePanel();
     // The panel's content, built on first use.
@@ -102,6 +104,7 @@ private:
 
     Services services_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::optional<TrayMenu> menu_;
     std::unique_ptr<PanelWindow> popover_;
     PanelView* hosting_ = nullptr; // owned by popover_
     std::optional<ViewServices> panelServices_;

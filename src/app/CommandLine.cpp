@@ -94,14 +94,13 @@ QString CommandLine::helpText() {
                "  -v, --version  show the version and build number and exit\n");
 }
 
-QString CommandLine::versionText() {
-    const ApplicationInfo& info = ApplicationInfo::main();
+QString CommandLine::versionText(const ApplicationInfo& info) {
     return QCoreApplication::translate("CommandLine", "Quillmark %1 (build %2)\n")
         .arg(info.marketingVersion().value_or(QStringLiteral("?")),
              info.buildNumberText().value_or(QStringLiteral("?")));
 }
 
-int CommandLine::execute(int argc, char** argv, const Clock& clock) const {
+int CommandLine::execute(int argc, char** argv, const Environment& environment) const {
     QCoreApplication app(argc, argv); // no display needed
     Translations::install();
     switch (action) {
@@ -111,11 +110,12 @@ int CommandLine::execute(int argc, char** argv, const Clock& clock) const {
         write(stdout, helpText());
         return 0;
     case Action::version:
-        write(stdout, versionText());
+        write(stdout, versionText(environment.info));
         return 0;
     case Action::print:
     case Action::printJson: {
-        const TitlePrinter printer(Settings::Environment{clock});
+        const TitlePrinter printer(
+            Settings::Environment{environment.clock, environment.preferences});
         write(stdout, action == Action::print ? printer.text() : printer.json());
         return 0;
     }

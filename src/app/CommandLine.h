@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/core/Preferences.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qm {
 
+class ApplicationInfo;
 class Clock;
 
 // What the program was asked to do on its command line.
@@ -28,13 +32,20 @@ struct CommandLine {
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);
 
+    // What the actions other than run read: the printed title counts from the
+    // stored start date up to the clock's now.
+    struct Environment {
+        const Clock& clock;
+        const ApplicationInfo& info;
+        std::function<Preferences()> preferences;
+    };
+
     static QString helpText();
-    static QString versionText();
+    static QString versionText(const ApplicationInfo& info);
     static QString usageText();
 
-    // Carries out every action but run; returns the exit status. The printed title
-    // counts up to the clock's now.
-    int execute(int argc, char** argv, const Clock& clock) const;
+    // Carries out every action but run; returns the exit status.
+    int execute(int argc, char** argv, const Environment& environment) const;
 };
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/ProgramUpdateChecker.h"
 #include "install/Installer.h"
 #include "model/Settings.h"
 #include "platform/core/ApplicationInfo.h"
@@ -16,14 +17,14 @@
 #include "platform/system/MessageBoxAlert.h"
 #include "platform/system/ProcessLauncher.h"
 #include "platform/system/QtApplication.h"
-#include "platform/system/SystemServices.h"
 #include "platform/tray/SchemePalette.h"
 #include "platform/tray/TrayStatusBar.h"
-#include "update/UpdateChecker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -60,16 +61,20 @@ bool preferXwaylandForPanel() {
 
 int main(int argc, char** argv) {
     installMessageFilter();
+    // What every part reads: the build's facts, the wall clock, the user's preferences.
+    const qm::ApplicationInfo& info = qm::ApplicationInfo::main();
+    const qm::SystemClock& clock = qm::SystemClock::instance();
+    const std::function<qm::Preferences()> preferences = &qm::Preferences::standard;
+
     const qm::CommandLine command = qm::CommandLine::parse(argc, argv);
     if (command.action != qm::CommandLine::Action::run)
-        return command.execute(argc, argv, qm::SystemClock::instance());
+        return command.execute(argc, argv, {clock, info, preferences});
     const bool choseXwayland = preferXwaylandForPanel();
     QApplication app(argc, argv);
     if (choseXwayland)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
-    QApplication::setDesktopFileName(
-        qm::ApplicationInfo::main().bundleIdentifier().value_or(QStringLiteral("quillmark")));
+    QApplication::setDesktopFileName(info.bundleIdentifier().value_or(QStringLiteral("quillmark")));
     qm::Translations::install();
     // The panel's window, where there is no tray, shows the app's icon.
     QApplication::setWindowIcon(QIcon::fromTheme(QApplication::desktopFileName(),
@@ -81,10 +86,10 @@ int main(int argc, char** argv) {
     const qm::SchemePalette schemePalette(colorScheme);
     colorScheme.start();
 
-    const qm::ApplicationInfo& info = qm::ApplicationInfo::main();
-    qm::QtScheduler& scheduler = qm::QtScheduler::instance();
-    qm::SystemEventSources events(scheduler, qm::NotificationCenter::defaultCenter(),
-                                  qm::NotificationCenter::workspaceCenter());
+    qm::QtScheduler scheduler(clock);
+    qm::NotificationCenter defaultCenter;
+    qm::NotificationCenter workspaceCenter;
+    qm::SystemEventSources events(scheduler, defaultCenter, workspaceCenter);
 
     // The desktop's services. The instance registry is never destroyed: its bus
     // name lasts as long as the process, and no bus call runs after Qt has shut
@@ -94,38 +99,41 @@ int main(int argc, char** argv) {
     qm::ProcessLauncher launcher;
     qm::MessageBoxAlert alert;
     qm::QtApplication application;
-    const qm::SystemServices system{fileManager, *runningApplications, launcher, alert,
-                                    application};
 
-    qm::Settings settings(
-        qm::Settings::Environment{qm::SystemClock::instance(), &qm::Preferences::standard});
-    const auto updater = qm::UpdateChecker::forThisProgram(scheduler, info);
+    const qm::Bundle bundle = qm::Bundle::main();
+    qm::Settings settings(qm::Settings::Environment{clock, preferences});
+    const auto updater = qm::programUpdateChecker(scheduler, info, preferences);
     qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath());
     loginItem.renewOlderEntry();
     qm::SystemUrlOpener opener;
     qm::TrayStatusBar statusBar;
-    qm::AppDelegate::Services services{settings,
-                                       scheduler,
-                                       statusBar,
-                                       qm::NotificationCenter::defaultCenter(),
-                                       qm::NotificationCenter::workspaceCenter(),
-                                       *updater,
-                                       loginItem,
-                                       opener};
+    qm::AppDelegate::Services services{settings,      scheduler,       statusBar,
+                                       defaultCenter, workspaceCenter, *updater,
+                                       loginItem,     opener,          preferences};
     services.startedAtLogin = command.autostart;
-    services.installIfOpenedFromDiskImage = [&system, &scheduler] {
-        return qm::Installer::installIfOpenedFromDiskImage(system, scheduler);
+    const qm::Installer::Environment installation{
+        bundle,
+        fileManager,
+        *runningApplications,
+        launcher,
+        alert,
+        application,
+        scheduler,
+        qm::Installer::expandedLocation(info.installLocation(), QDir::homePath())};
+    services.installIfOpenedFromDiskImage = [&installation] {
+        return qm::Installer::installIfOpenedFromDiskImage(installation);
     };
     std::weak_ptr<qm::AppDelegate> running;
-    services.registerInstance = [&running, &system, replace = command.replace] {
-        const QString identifier = qm::Bundle::main().identifier().value_or(QString());
-        const auto end = [&system] { system.application.terminate(); };
-        system.runningApplications.registerCurrentApplication(identifier, end, [&running] {
+    services.registerInstance = [&running, runningApplications, &application, &bundle,
+                                 replace = command.replace] {
+        const QString identifier = bundle.identifier().value_or(QString());
+        const auto end = [&application] { application.terminate(); };
+        runningApplications->registerCurrentApplication(identifier, end, [&running] {
             if (const auto delegate = running.lock())
                 delegate->reopen();
         });
         // One instance a session: a later launch opens this one's panel and ends.
-        return system.runningApplications.claimPrimary(identifier, replace, end) !=
+        return runningApplications->claimPrimary(identifier, replace, end) !=
                qm::RunningApplications::Claim::handedOver;
     };
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));

@@ -1,7 +1,6 @@
 #include "install/Installer.h"
 
 #include "install/LauncherEntry.h"
-#include "platform/core/ApplicationInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,13 +56,6 @@ QString Installer::expandedLocation(const QString& location, const QString& home
     if (location.startsWith(QStringLiteral("~/")))
         return home + location.mid(1);
     return location;
-}
-
-bool Installer::installIfOpenedFromDiskImage(const SystemServices& system, Scheduler& scheduler) {
-    return installIfOpenedFromDiskImage(
-        {Bundle::main(), system.fileManager, system.runningApplications, system.launcher,
-         system.alert, system.application, scheduler,
-         expandedLocation(ApplicationInfo::main().installLocation(), QDir::homePath())});
 }
 
 bool Installer::installIfOpenedFromDiskImage(const Environment& environment) {

@@ -7,7 +7,6 @@
 #include "platform/system/Bundle.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/RunningApplications.h"
-#include "platform/system/SystemServices.h"
 
 #include <QString>
 
@@ -35,9 +34,7 @@ public:
     };
 
     // True when the installer has taken over the process: it is about to end and the
-    // caller must set nothing else up. False when the program starts normally. This
-    // form installs the running program's bundle where the build says, on `system`.
-    static bool installIfOpenedFromDiskImage(const SystemServices& system, Scheduler& scheduler);
+    // caller must set nothing else up. False when the program starts normally.
     static bool installIfOpenedFromDiskImage(const Environment& environment);
 
     // Whether a bundle at `path` was started from a disk image, a removable volume or a

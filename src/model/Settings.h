@@ -20,7 +20,7 @@ public:
     struct Environment {
         const Clock& clock;
         // Fetched anew for every access.
-        std::function<Preferences()> preferences = &Preferences::standard;
+        std::function<Preferences()> preferences;
         // Only reads the stored start date: nothing is ever written back.
         bool readOnly = false;
     };

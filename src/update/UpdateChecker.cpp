@@ -1,24 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "platform/net/ProcessHttpClient.h"
-#include "platform/net/ProxySettings.h"
-#include "platform/net/RouteTable.h"
-
 namespace qm {
-
-std::unique_ptr<UpdateChecker> UpdateChecker::forThisProgram(Scheduler& scheduler,
-                                                             const ApplicationInfo& info) {
-    // Each exchange runs in a child process of this program. The client lives
-    // until the process ends: it is never torn down after Qt.
-    auto* client = new ProcessHttpClient(ProcessHttpClient::forThisProgram(info));
-    auto checker = std::make_unique<UpdateChecker>(
-        Environment{scheduler, *client, &Preferences::standard, info});
-    // A proxy is a route too: behind one, the feed's host may have no route of its own.
-    checker->setRouteCheck([](const QString& host) {
-        return RouteTable::current().reaches(host) || ProxySettings::mayCarry(host);
-    });
-    return checker;
-}
 
 UpdateChecker::UpdateChecker(Environment environment)
     : env_(std::move(environment)), feedURL_(env_.info.feedUrl(), QUrl::StrictMode),

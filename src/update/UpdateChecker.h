@@ -53,10 +53,6 @@ public:
     };
 
     explicit UpdateChecker(Environment environment);
-    // The running program's checker: on the scheduler, the network and the user's
-    // preferences, asking the feed only when a route leads there.
-    static std::unique_ptr<UpdateChecker> forThisProgram(Scheduler& scheduler,
-                                                         const ApplicationInfo& info);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;

@@ -1,12 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "Dates.h"
-#include "FakeHttpClient.h"
-#include "FakeLoginItem.h"
-#include "FakeStatusBar.h"
-#include "StaticApplicationInfo.h"
+#include "DelegateServices.h"
 #include "TempDir.h"
-#include "UpdateFakes.h"
 #include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/net/UrlOpener.h"
@@ -33,30 +29,21 @@ struct Harness {
     test::ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
     test::TempConfigHome home;
     VirtualScheduler scheduler;
-    test::FakeStatusBar bar;
-    NotificationCenter defaultCenter, workspaceCenter;
-    test::FakeHttpClient http;
-    StaticApplicationInfo info;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<UpdateChecker> updater;
-    test::FakeLoginItem loginItem;
-    test::RecordingOpener opener;
+    test::DelegateServices app;
+    test::FakeStatusBar& bar = app.bar;
+    NotificationCenter& defaultCenter = app.defaultCenter;
+    NotificationCenter& workspaceCenter = app.workspaceCenter;
+    Settings& settings = app.settings;
+    UpdateChecker& updater = app.updates.checker;
+    test::FakeHttpClient& http = app.updates.http;
+    test::FakeLoginItem& loginItem = app.loginItem;
+    test::RecordingOpener& opener = app.updates.opener;
     int quits = 0;
     std::shared_ptr<AppDelegate> delegate;
 
     explicit Harness(Date now, std::optional<Date> stored = std::nullopt, bool atLogin = false)
-        : scheduler(now) {
-        info.marketing = QStringLiteral("1.0");
-        info.build = QStringLiteral("11");
-        info.feed = QStringLiteral("https://updates.example/version.json");
-        if (stored)
-            Preferences::standard().setDate(QStringLiteral("startDate"), *stored);
-        settings =
-            std::make_unique<Settings>(Settings::Environment{scheduler, &Preferences::standard});
-        updater = std::make_unique<UpdateChecker>(
-            UpdateChecker::Environment{scheduler, http, &Preferences::standard, info});
-        AppDelegate::Services services{*settings,       scheduler, bar,       defaultCenter,
-                                       workspaceCenter, *updater,  loginItem, opener};
+        : scheduler(now), app(scheduler, stored) {
+        AppDelegate::Services services = app.services();
         services.quit = [this] { ++quits; };
         services.startedAtLogin = atLogin;
         delegate = std::make_shared<AppDelegate>(std::move(services));
@@ -123,7 +110,7 @@ TEST(AppDelegate, TheMidnightTimerFiresOneSecondIntoTheNextDay) {
         h.launch();
         ASSERT_EQ(h.button().title(), QStringLiteral("0 days"));
         Date changedAt;
-        auto watch = h.settings->objectWillChange().sink([&] {
+        auto watch = h.settings.objectWillChange().sink([&] {
             if (!changedAt.timeIntervalSince1970())
                 changedAt = h.scheduler.now();
         });
@@ -140,8 +127,8 @@ TEST(AppDelegate, EachModelAnnouncementGivesOneDeferredRefresh) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
     h.launch();
     const int before = h.titles();
-    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 4, 12, 0));
+    h.settings.setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.settings.setStartDate(localDate("Europe/Berlin", 2026, 12, 4, 12, 0));
     EXPECT_EQ(h.titles(), before); // never from inside the announcement
     EXPECT_EQ(h.scheduler.runUntilIdle(), 2);
     EXPECT_EQ(h.titles(), before + 2);
@@ -214,8 +201,8 @@ TEST(AppDelegate, TheMinuteTimerRefreshesEverySixtySeconds) {
 TEST(AppDelegate, BlocksHoldTheDelegateWeakly) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37));
     h.launch();
-    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    const Date today = h.settings->today();
+    h.settings.setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    const Date today = h.settings.today();
     std::weak_ptr<AppDelegate> weak = h.delegate;
     h.delegate.reset();
     ASSERT_TRUE(weak.expired());
@@ -224,7 +211,7 @@ TEST(AppDelegate, BlocksHoldTheDelegateWeakly) {
     h.scheduler.advance(3 * 86400);
     h.workspaceCenter.post(Notification::didWake);
     h.defaultCenter.post(Notification::calendarDayChanged);
-    EXPECT_EQ(h.settings->today(), today);
+    EXPECT_EQ(h.settings.today(), today);
 }
 
 namespace {
@@ -274,7 +261,7 @@ TEST(AppDelegate, AnOfferedUpdateMarksTheTitleWithAnAccentDot) {
     EXPECT_EQ(h.button().badge, (TitleBadge{12, UpdateStatusView::accentColor()}));
 
     // A manual check hides the dot while it runs; a not-newer reply keeps it off.
-    h.updater->check(true);
+    h.updater.check(true);
     h.scheduler.runUntilIdle();
     EXPECT_EQ(h.button().title(), QStringLiteral("12 days"));
     EXPECT_FALSE(h.button().lastWasAttributed);
@@ -297,8 +284,8 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
               localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     h.loginItem.current = LoginItemService::Status::enabled;
     h.launch();
-    const QString since = h.settings->sinceText();
-    const QString breakdown = h.settings->breakdown();
+    const QString since = h.settings.sinceText();
+    const QString breakdown = h.settings.breakdown();
     ASSERT_TRUE(since.startsWith(QStringLiteral("since ")));
     ASSERT_FALSE(breakdown.isEmpty());
     const QStringList withDate{QStringLiteral("12 days"),
@@ -401,10 +388,10 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
     h.delegate->togglePanel();
     ASSERT_FALSE(h.delegate->panel().isVisible());
 
-    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.settings.setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
     h.scheduler.runUntilIdle();
     EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("10 days"));
-    EXPECT_EQ(h.item().entry(QStringLiteral("since"))->label, h.settings->sinceText());
+    EXPECT_EQ(h.item().entry(QStringLiteral("since"))->label, h.settings.sinceText());
     EXPECT_EQ(h.item().entry(QStringLiteral("date"))->label,
               QStringLiteral("Change start date\u2026"));
 
@@ -519,7 +506,7 @@ TEST(AppDelegateNoTray, ATrayThatComesLateShowsTheItemTheWindowStaysAndLosesTheH
     EXPECT_TRUE(hints(window).isEmpty());
     EXPECT_LT(window.height(), withHint);
     // Closed now, it leaves the program running in the tray.
-    window.close();
+    window.dismiss();
     EXPECT_EQ(h.quits, 0);
     // The item's click opens the usual panel at the item.
     h.button().click({500, 10});
@@ -560,7 +547,7 @@ TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaitin
     user.launch();
     user.scheduler.advance(AppDelegate::trayWait);
     ASSERT_TRUE(user.delegate->panel().isShownAsWindow());
-    user.delegate->panel().close();
+    user.delegate->panel().dismiss();
     EXPECT_EQ(user.quits, 1);
 
     Harness login(noon, twelveDaysAgo, true);
@@ -570,7 +557,7 @@ TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaitin
     // A later launch brings the window up; closing it goes back to waiting.
     login.delegate->reopen();
     ASSERT_TRUE(login.delegate->panel().isShownAsWindow());
-    login.delegate->panel().close();
+    login.delegate->panel().dismiss();
     EXPECT_EQ(login.quits, 0);
     login.scheduler.advance(60);
     EXPECT_FALSE(login.delegate->panel().isVisible());
@@ -596,7 +583,7 @@ TEST(AppDelegateNoTray, ALaterLaunchOpensAtTheItemOrCentredNeverAtThePointer) {
         if (c.clicked) {
             h.button().click(*c.clicked);
             h.scheduler.runUntilIdle();
-            h.delegate->panel().close();
+            h.delegate->panel().dismiss();
         }
         h.delegate->reopen();
         const PanelWindow& panel = h.delegate->panel();

@@ -1,16 +1,12 @@
 #include "install/Installer.h"
 
-#include "FakeLoginItem.h"
-#include "FakeStatusBar.h"
+#include "DelegateServices.h"
 #include "InstallFixture.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
-#include "UpdateFakes.h"
 #include "VirtualScheduler.h"
 #include "app/AppDelegate.h"
 #include "install/LauncherEntry.h"
-#include "model/Settings.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/system/DBusRunningApplications.h"
 #include "platform/system/LocalFileManager.h"
@@ -296,13 +292,8 @@ TEST(Installer, WhenItCannotInstallTheAlertShowsAndTheProgramEndsWithoutAStatusI
         c.obstruct(rig);
 
         test::TempConfigHome home;
-        NotificationCenter defaultCenter, workspaceCenter;
-        Settings settings(Settings::Environment{rig.scheduler, &Preferences::standard});
-        test::FakeStatusBar bar;
-        test::FakeUpdates updates(rig.scheduler);
-        test::FakeLoginItem loginItem;
-        AppDelegate::Services services{settings,        rig.scheduler,   bar,       defaultCenter,
-                                       workspaceCenter, updates.checker, loginItem, updates.opener};
+        test::DelegateServices app(rig.scheduler);
+        AppDelegate::Services services = app.services();
         services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
         bool registered = false;
         services.registerInstance = [&] {
@@ -314,7 +305,7 @@ TEST(Installer, WhenItCannotInstallTheAlertShowsAndTheProgramEndsWithoutAStatusI
         delegate->applicationDidFinishLaunching();
 
         EXPECT_EQ(rig.log, (QStringList{expectedAlert, QStringLiteral("terminate")}));
-        EXPECT_EQ(bar.itemsCreated, 0);
+        EXPECT_EQ(app.bar.itemsCreated, 0);
         EXPECT_FALSE(registered);
         EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "no timer or deferred work";
         EXPECT_EQ(rig.reports.started().size(), old ? 1 : 0) << "nothing was launched";
@@ -347,17 +338,12 @@ TEST(Installer, AStartElsewhereLetsTheLaunchGoOnAndRegistersTheInstance) {
     test::writeBundle(bundle, {QStringLiteral("new")});
 
     test::TempConfigHome home;
-    NotificationCenter defaultCenter, workspaceCenter;
-    Settings settings(Settings::Environment{rig.scheduler, &Preferences::standard});
-    test::FakeStatusBar bar;
-    test::FakeUpdates updates(rig.scheduler);
-    test::FakeLoginItem loginItem;
-    AppDelegate::Services services{settings,        rig.scheduler,   bar,       defaultCenter,
-                                   workspaceCenter, updates.checker, loginItem, updates.opener};
+    test::DelegateServices app(rig.scheduler);
+    AppDelegate::Services services = app.services();
     services.installIfOpenedFromDiskImage = [&] { return rig.install(bundle); };
     int itemsWhenRegistered = -1;
     services.registerInstance = [&] {
-        itemsWhenRegistered = bar.itemsCreated;
+        itemsWhenRegistered = app.bar.itemsCreated;
         return true;
     };
     const auto delegate = std::make_shared<AppDelegate>(services);
@@ -365,6 +351,6 @@ TEST(Installer, AStartElsewhereLetsTheLaunchGoOnAndRegistersTheInstance) {
     delegate->applicationDidFinishLaunching();
 
     EXPECT_EQ(itemsWhenRegistered, 0) << "registered after the gate, before the status item";
-    EXPECT_EQ(bar.itemsCreated, 1);
+    EXPECT_EQ(app.bar.itemsCreated, 1);
     EXPECT_TRUE(rig.log.isEmpty());
 }

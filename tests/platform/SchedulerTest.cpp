@@ -99,7 +99,7 @@ TEST(WallClockTimer, AnInstantAlreadyPastFiresAtOnce) {
 }
 
 TEST(QtScheduler, CancelledWorkItemDoesNotRunAndAsyncRunsLater) {
-    auto& s = QtScheduler::instance();
+    QtScheduler s(SystemClock::instance());
     QEventLoop loop;
     std::vector<int> order;
     auto item = std::make_shared<DispatchWorkItem>([&] { order.push_back(99); });

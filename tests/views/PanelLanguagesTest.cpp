@@ -34,8 +34,9 @@ struct OpenPanel : test::ViewHarness {
     explicit OpenPanel(std::optional<Date> stored) {
         if (stored)
             settings->setStartDate(*stored);
-        AppDelegate::Services services{*settings,       scheduler,       bar,       defaultCenter,
-                                       workspaceCenter, updates.checker, loginItem, updates.opener};
+        AppDelegate::Services services{*settings,     scheduler,       bar,
+                                       defaultCenter, workspaceCenter, updates.checker,
+                                       loginItem,     updates.opener,  &Preferences::standard};
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
         delegate->applicationDidFinishLaunching();

@@ -50,8 +50,9 @@ struct Harness : test::ViewHarness {
         if (stored)
             settings->setStartDate(*stored);
         bar.withButton = withButton;
-        AppDelegate::Services services{*settings,       scheduler, bar,       defaultCenter,
-                                       workspaceCenter, checker,   loginItem, opener};
+        AppDelegate::Services services{*settings,     scheduler,       bar,
+                                       defaultCenter, workspaceCenter, checker,
+                                       loginItem,     opener,          &Preferences::standard};
         services.quit = [this] { ++quits; };
         delegate = std::make_shared<AppDelegate>(std::move(services));
         delegate->applicationDidFinishLaunching();

@@ -95,6 +95,6 @@ TEST(PanelView, TheFittingSizeHoldsAllOfEitherViewAtTheFixedWidth) {
                 EXPECT_TRUE(test::showsAllLines(label)) << item.what.toStdString();
             }
         }
-        window.close();
+        window.dismiss();
     }
 }

@@ -223,7 +223,7 @@ TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     EXPECT_TRUE(panel.justClosedByOutsideClick());
 
     panel.showAt(QPoint(300, 10));
-    panel.close();
+    panel.dismiss();
     EXPECT_FALSE(panel.isVisible());
 }
 
@@ -243,7 +243,7 @@ TEST(PanelWindow, ClosesWhenAnotherWindowTakesTheFocusAndThatClickDoesNotReopenI
 
         panel.showAt(std::nullopt);
         EXPECT_FALSE(panel.justClosedByOutsideClick());
-        panel.close();
+        panel.dismiss();
         EXPECT_FALSE(panel.justClosedByOutsideClick());
 
         // A click on the item that opens its menu closes the panel the same way.

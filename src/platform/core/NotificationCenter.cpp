@@ -14,14 +14,4 @@ void NotificationCenter::post(Notification name) {
         it->second->send();
 }
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
-}
-
-NotificationCenter& NotificationCenter::workspaceCenter() {
-    static NotificationCenter center;
-    return center;
-}
-
 } // namespace qm

@@ -21,15 +21,13 @@ enum class Notification {
 };
 
 // Delivers named notifications to observers, synchronously, on the thread that
-// posts them (always the main thread here).
+// posts them (always the main thread here). The program has two: the default
+// centre for the calendar and clock, the workspace centre for the session and
+// the machine.
 class NotificationCenter {
 public:
     [[nodiscard]] AnyCancellable addObserver(Notification name, std::function<void()> handler);
     void post(Notification name);
-
-    // The centre for the calendar and clock; the one for the session and the machine.
-    static NotificationCenter& defaultCenter();
-    static NotificationCenter& workspaceCenter();
 
 private:
     std::map<Notification, std::unique_ptr<ObservableObjectPublisher>> publishers_;

@@ -31,7 +31,7 @@ private:
 } // namespace
 
 Date QtScheduler::now() const {
-    return SystemClock::instance().now();
+    return clock_.now();
 }
 
 void QtScheduler::async(std::function<void()> block) {
@@ -53,7 +53,7 @@ std::unique_ptr<Timer> QtScheduler::wallClockTimer(Date fireDate, std::function<
 }
 
 QtScheduler& QtScheduler::instance() {
-    static QtScheduler scheduler;
+    static QtScheduler scheduler(SystemClock::instance());
     return scheduler;
 }
 

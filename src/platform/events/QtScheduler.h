@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Clock.h"
 #include "platform/core/Scheduler.h"
 
 #include <QObject>
@@ -10,6 +11,8 @@ namespace qm {
 // timerfd on CLOCK_REALTIME, so they follow clock changes and suspend.
 class QtScheduler final : public Scheduler {
 public:
+    explicit QtScheduler(const Clock& clock) : clock_(clock) {}
+
     Date now() const override;
     void async(std::function<void()> block) override;
     void asyncAfter(double seconds, std::function<void()> block) override;
@@ -18,7 +21,11 @@ public:
                                           std::function<void()> block) override;
     std::unique_ptr<Timer> wallClockTimer(Date fireDate, std::function<void()> block) override;
 
+    // One on the system clock, for tests and benchmarks that share it.
     static QtScheduler& instance();
+
+private:
+    const Clock& clock_;
 };
 
 } // namespace qm

@@ -125,7 +125,7 @@ void PanelWindow::setContentSize(QSize size) {
 void PanelWindow::showAt(std::optional<QPoint> anchor) {
     if (windowed_) {
         if (isVisible())
-            close();
+            dismiss();
         leaveWindowMode();
     }
     anchor_ = anchor;
@@ -162,7 +162,7 @@ QWidget* PanelWindow::firstControl(QWidget& root) {
 void PanelWindow::showAsWindow() {
     if (!windowed_) {
         if (isVisible())
-            close();
+            dismiss();
         windowed_ = true;
         // A frame, a title and the application's icon: the desktop lists it
         // in its dock and task switcher.
@@ -218,7 +218,7 @@ void PanelWindow::grabInput() {
         QTimer::singleShot(grabRetryMs, this, &PanelWindow::grabInput);
 }
 
-bool PanelWindow::close() {
+bool PanelWindow::dismiss() {
     closing_ = true;
     const bool closed = QWidget::close();
     closing_ = false;
@@ -228,7 +228,7 @@ bool PanelWindow::close() {
 void PanelWindow::closeForItemClick() {
     if (!isVisible())
         return;
-    close();
+    dismiss();
     closedFromOutside_.start();
 }
 
@@ -279,7 +279,7 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
     // A window of the application stays until closed as windows are.
     if (event->matches(QKeySequence::Cancel) && !windowed_) {
-        close();
+        dismiss();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -53,11 +53,10 @@ public:
     bool isShownAsWindow() const { return windowed_ && isVisible(); }
     // A line above the content, for the window (none when empty).
     void setNote(const QString& text);
-    // Closes the panel on purpose (the program or the user asked for it). It
-    // hides QWidget::close(): a close that reaches the panel only as a
-    // QWidget, as Qt's own do (a click outside the popup, the window
-    // manager), counts as the user turning elsewhere.
-    bool close();
+    // Closes the panel on purpose (the program or the user asked for it). A
+    // plain QWidget::close(), as Qt's own are (a click outside the popup, the
+    // window manager), counts as the user turning elsewhere.
+    bool dismiss();
     // Closes the panel because the user clicked the item, as a click elsewhere
     // would: the click's own Activate, if the host also sends one, must not
     // open it again.
