@@ -280,10 +280,10 @@ TEST_F(HttpsFeed, ABodyComesWholeOrNotAtAll) {
         const char* cut; // how the connection ends halfway through the body, if it does
         bool whole;
     };
-    const Case cases[] = {{"length", nullptr, true},   {"chunked", nullptr, true},
-                          {"close", nullptr, false},   {"close", "reset", false},
-                          {"length", "reset", false},  {"chunked", "reset", false},
-                          {"length", "close", false},  {"chunked", "close", false}};
+    const Case cases[] = {{"length", nullptr, true},  {"chunked", nullptr, true},
+                          {"close", nullptr, false},  {"close", "reset", false},
+                          {"length", "reset", false}, {"chunked", "reset", false},
+                          {"length", "close", false}, {"chunked", "close", false}};
     ProcessHttpClient client(child());
     for (const Case& c : cases) {
         QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
@@ -396,7 +396,9 @@ public:
                                  [this, client] { open(client); });
         });
     }
-    QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()); }
+    QByteArray url() const {
+        return "http://127.0.0.1:" + QByteArray::number(server_.serverPort());
+    }
     const QStringList& tunnels() const { return tunnels_; }
 
 private:

@@ -89,10 +89,11 @@ int run(int argc, char** argv) {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     NetworkHttpClient client({extraCertificates(request->extraCaFile), request->maximumBodySize});
     ExchangeFrame::Reply reply;
-    client.get(request->request, [&](std::optional<QByteArray> body, std::optional<HttpError> error) {
-        reply = {std::move(body), std::move(error)};
-        app.quit();
-    });
+    client.get(request->request,
+               [&](std::optional<QByteArray> body, std::optional<HttpError> error) {
+                   reply = {std::move(body), std::move(error)};
+                   app.quit();
+               });
     app.exec();
     const bool sent = ExchangeFrame::writeAll(STDOUT_FILENO, ExchangeFrame::encode(reply));
     // Nothing to tear down that matters: leave at once.
