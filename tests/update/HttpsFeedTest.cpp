@@ -330,14 +330,21 @@ TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     }
 }
 
-TEST_F(HttpsFeed, AcceptsInterimRepliesBeforeTheFinalOne) {
+TEST_F(HttpsFeed, ReadsPastInterimReplies) {
     QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
     reply[QStringLiteral("interim")] = QJsonArray{103};
     serve(reply);
     ProcessHttpClient client(child());
     const Fetched r = fetch(client, feedRequest());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
     EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer);
+#else
+    // Qt 6.4 ends the exchange at the interim reply: a failure, never its empty body.
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+#endif
 }
 
 // Limits hold for the whole reply, not the body alone; the server sees the
