@@ -49,12 +49,21 @@ struct Fetched {
     std::optional<HttpError> error;
 };
 
+// A sanitized child starts and runs several times slower: where a timeout is
+// not what a test is about, it is stretched so that it does not end the test.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double slowdown = 4;
+#else
+constexpr double slowdown = 1;
+#endif
+
 Fetched fetch(HttpClient& client, const HttpRequest& request) {
     std::optional<Fetched> result;
     client.get(request, [&](std::optional<QByteArray> body, std::optional<HttpError> error) {
         result = Fetched{std::move(body), std::move(error)};
     });
-    EXPECT_TRUE(spinUntil([&] { return result.has_value(); })) << "no completion";
+    const int guardMs = static_cast<int>((request.timeoutInterval + 30) * 1000);
+    EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, guardMs)) << "no completion";
     return result.value_or(Fetched{});
 }
 
@@ -84,13 +93,15 @@ protected:
     static ProcessHttpClient::Options child(bool trustServer = true) {
         return childTrusting(trustServer ? server->caFile() : QString());
     }
-    static HttpRequest quick(double timeout) {
+    static HttpRequest within(double timeout) {
         HttpRequest r = feedRequest();
         r.timeoutInterval = timeout;
         return r;
     }
     static HttpRequest feedRequest(const QUrl& url = server->url()) {
-        return Feed::request(url, QStringLiteral("1.3"));
+        HttpRequest r = Feed::request(url, QStringLiteral("1.3"));
+        r.timeoutInterval *= slowdown;
+        return r;
     }
     std::vector<LoopbackHttpsServer::Request> newRequests() const {
         auto all = server->requests();
@@ -347,14 +358,15 @@ TEST_F(HttpsFeed, ReadsPastInterimReplies) {
 #endif
 }
 
-// Limits hold for the whole reply, not the body alone; the server sees the
-// connection end well within the timeout.
+// Limits hold for the whole reply, not the body alone: Qt reads an endless
+// head until the child's address space or CPU time runs out, which, not the
+// timeout, ends the exchange; the server sees the connection end.
 TEST_F(HttpsFeed, EndlessHeadersOrStatusLineFailWithoutABody) {
     ProcessHttpClient client(child());
     for (const char* flood : {"headers", "status"}) {
         serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(flood)}});
         const std::size_t before = server->flooded().size();
-        const Fetched r = fetch(client, feedRequest());
+        const Fetched r = fetch(client, within(45));
         ASSERT_TRUE(r.error.has_value()) << flood;
         EXPECT_FALSE(r.body.has_value()) << flood;
         EXPECT_NE(r.error->code, HttpError::Code::timedOut) << flood;
@@ -372,7 +384,7 @@ TEST_F(HttpsFeed, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
     const std::size_t closedBefore = server->closedStalls();
     ProcessHttpClient client(child());
 
-    const Fetched stalled = fetch(client, quick(1.0));
+    const Fetched stalled = fetch(client, within(1.0));
     ASSERT_TRUE(stalled.error.has_value());
     EXPECT_EQ(stalled.error->code, HttpError::Code::timedOut);
     EXPECT_TRUE(spinUntil([&] { return server->closedStalls() > closedBefore; }));
@@ -496,7 +508,7 @@ TEST_F(HttpsFeed, AChildThatFailsOrOverrunsIsAFailure) {
         o.program = c.program;
         o.arguments = c.arguments;
         ProcessHttpClient client(o);
-        const Fetched r = fetch(client, quick(0.5));
+        const Fetched r = fetch(client, within(0.5));
         ASSERT_TRUE(r.error.has_value()) << c.name;
         EXPECT_EQ(r.error->code, c.code) << c.name;
         EXPECT_FALSE(r.body.has_value()) << c.name;
