@@ -384,7 +384,8 @@ TEST_F(HttpsFeed, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
     const std::size_t closedBefore = server->closedStalls();
     ProcessHttpClient client(child());
 
-    const Fetched stalled = fetch(client, within(1.0));
+    // Time for a slow child to start and connect before the timeout is the point.
+    const Fetched stalled = fetch(client, within(5 * slowdown));
     ASSERT_TRUE(stalled.error.has_value());
     EXPECT_EQ(stalled.error->code, HttpError::Code::timedOut);
     EXPECT_TRUE(spinUntil([&] { return server->closedStalls() > closedBefore; }));
