@@ -253,7 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
                     HttpError::Code::timedOut, true, 0.5},
         FailureCase{"FiveMebibyteBody", fill(5 * 1024 * 1024), HttpError::Code::bodyTooLarge},
         FailureCase{"OneByteOverTheCap", fill(NetworkHttpClient::defaultMaximumBodySize + 1),
-                    HttpError::Code::bodyTooLarge}),
+                    HttpError::Code::bodyTooLarge},
+        FailureCase{
+            "CompressedThoughNotAskedFor",
+            QJsonObject{{QStringLiteral("status"), 200},
+                        {QStringLiteral("body"), newerFeed},
+                        {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Encoding"),
+                                                                 QStringLiteral("gzip")}}}},
+            HttpError::Code::transport}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Without a length to go by, only reading stops an endless body.

@@ -93,6 +93,9 @@ private:
             return QStringLiteral("No final reply.");
         if (isRedirect() && reply_->hasRawHeader("Location"))
             return QStringLiteral("Too many redirects.");
+        const QByteArray coding = reply_->rawHeader("Content-Encoding");
+        if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0)
+            return QStringLiteral("A compressed reply.");
         // Qt takes a reset connection for the end of a body of no stated
         // length, so such a body could be cut anywhere.
         const bool chunked =
