@@ -292,35 +292,49 @@ TEST_F(HttpsFeed, ConnectionRefusedIsAFailure) {
 // A body comes whole or not at all: a connection that ends before the stated
 // length or the last chunk is a failure, and so is a body of no stated length,
 // which a reset would cut without a trace.
-TEST_F(HttpsFeed, ABodyComesWholeOrNotAtAll) {
-    struct Case {
-        const char* framing;
-        const char* cut; // how the connection ends halfway through the body, if it does
-        bool whole;
-    };
-    const Case cases[] = {{"length", nullptr, true},  {"chunked", nullptr, true},
-                          {"close", nullptr, false},  {"close", "reset", false},
-                          {"length", "reset", false}, {"chunked", "reset", false},
-                          {"length", "close", false}, {"chunked", "close", false}};
-    ProcessHttpClient client(child());
-    for (const Case& c : cases) {
-        QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
-        reply[QStringLiteral("framing")] = QString::fromLatin1(c.framing);
-        if (c.cut)
-            reply[QStringLiteral("cut")] = QString::fromLatin1(c.cut);
-        serve(reply);
-        const Fetched r = fetch(client, feedRequest());
-        const std::string name = std::string(c.framing) + " cut by " + (c.cut ? c.cut : "nothing");
-        if (c.whole) {
-            ASSERT_FALSE(r.error.has_value()) << name << ": " << r.error->message.toStdString();
-            EXPECT_EQ(r.body, newerFeed.toUtf8()) << name;
-            continue;
-        }
-        ASSERT_TRUE(r.error.has_value()) << name << " gave a body of " << r.body->size();
-        EXPECT_EQ(r.error->code, HttpError::Code::transport) << name;
-        EXPECT_FALSE(r.body.has_value()) << name;
-    }
+struct FramingCase {
+    const char* name;
+    const char* framing;
+    const char* cut; // how the connection ends halfway through the body, if it does
+    bool whole;
+};
+
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class HttpsFeedFraming : public HttpsFeed, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(HttpsFeedFraming, ABodyComesWholeOrNotAtAll) {
+    const FramingCase& c = GetParam();
+    QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
+    reply[QStringLiteral("framing")] = QString::fromLatin1(c.framing);
+    if (c.cut)
+        reply[QStringLiteral("cut")] = QString::fromLatin1(c.cut);
+    serve(reply);
+    ProcessHttpClient client(child());
+    const Fetched r = fetch(client, feedRequest());
+    if (c.whole) {
+        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+        EXPECT_EQ(r.body, newerFeed.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Https, HttpsFeedFraming,
+    ::testing::Values(FramingCase{"Length", "length", nullptr, true},
+                      FramingCase{"Chunked", "chunked", nullptr, true},
+                      FramingCase{"UntilClosed", "close", nullptr, false},
+                      FramingCase{"UntilClosedCutByReset", "close", "reset", false},
+                      FramingCase{"LengthCutByReset", "length", "reset", false},
+                      FramingCase{"ChunkedCutByReset", "chunked", "reset", false},
+                      FramingCase{"LengthCutByClose", "length", "close", false},
+                      FramingCase{"ChunkedCutByClose", "chunked", "close", false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     const auto redirect = [](int status, const QString& to) {
@@ -368,18 +382,22 @@ TEST_F(HttpsFeed, ReadsPastInterimReplies) {
 // Limits hold for the whole reply, not the body alone: Qt reads an endless
 // head until the child's address space or CPU time runs out, which, not the
 // timeout, ends the exchange; the server sees the connection end.
-TEST_F(HttpsFeed, EndlessHeadersOrStatusLineFailWithoutABody) {
+class HttpsFeedFlood : public HttpsFeed, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpsFeedFlood, EndsWithoutABody) {
+    serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(GetParam())}});
+    const std::size_t before = server->flooded().size();
     ProcessHttpClient client(child());
-    for (const char* flood : {"headers", "status"}) {
-        serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(flood)}});
-        const std::size_t before = server->flooded().size();
-        const Fetched r = fetch(client, within(45));
-        ASSERT_TRUE(r.error.has_value()) << flood;
-        EXPECT_FALSE(r.body.has_value()) << flood;
-        EXPECT_NE(r.error->code, HttpError::Code::timedOut) << flood;
-        EXPECT_TRUE(spinUntil([&] { return server->flooded().size() > before; })) << flood;
-    }
+    const Fetched r = fetch(client, within(45));
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_FALSE(r.body.has_value());
+    EXPECT_NE(r.error->code, HttpError::Code::timedOut);
+    EXPECT_TRUE(spinUntil([&] { return server->flooded().size() > before; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(EndlessHeadersOrStatusLine, HttpsFeedFlood,
+                         ::testing::Values("headers", "status"),
+                         [](const auto& testCase) { return std::string(testCase.param); });
 
 // A handshake that is never answered is given up at the timeout, its
 // connection closed, and the next attempt connects afresh.
