@@ -388,7 +388,7 @@ TEST_P(HttpsFeedFlood, EndsWithoutABody) {
     serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(GetParam())}});
     const std::size_t before = server->flooded().size();
     ProcessHttpClient client(child());
-    const Fetched r = fetch(client, within(45));
+    const Fetched r = fetch(client, within(45 * slowdown));
     ASSERT_TRUE(r.error.has_value());
     EXPECT_FALSE(r.body.has_value());
     EXPECT_NE(r.error->code, HttpError::Code::timedOut);
