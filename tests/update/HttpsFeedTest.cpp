@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #ifndef QUILLMARK_EXCHANGE_CHILD
@@ -48,13 +49,31 @@ struct Fetched {
     std::optional<HttpError> error;
 };
 
+// A sanitized child starts and runs several times slower: where a timeout is
+// not what a test is about, it is stretched so that it does not end the test.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double slowdown = 4;
+#else
+constexpr double slowdown = 1;
+#endif
+
 Fetched fetch(HttpClient& client, const HttpRequest& request) {
     std::optional<Fetched> result;
     client.get(request, [&](std::optional<QByteArray> body, std::optional<HttpError> error) {
         result = Fetched{std::move(body), std::move(error)};
     });
-    EXPECT_TRUE(spinUntil([&] { return result.has_value(); })) << "no completion";
+    const int guardMs = static_cast<int>((request.timeoutInterval + 30) * 1000);
+    EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, guardMs)) << "no completion";
     return result.value_or(Fetched{});
+}
+
+// The program's own client, trusting the CA in caFile besides the system's.
+ProcessHttpClient::Options childTrusting(const QString& caFile) {
+    ProcessHttpClient::Options o;
+    o.program = QStringLiteral(QUILLMARK_EXCHANGE_CHILD);
+    o.arguments = {QStringLiteral("--quillmark-exchange")};
+    o.extraCaFile = caFile;
+    return o;
 }
 
 class HttpsFeed : public ::testing::Test {
@@ -69,13 +88,20 @@ protected:
         requestsBefore = server->requests().size();
     }
 
-    static NetworkHttpClient::Options trusting() {
-        NetworkHttpClient::Options o;
-        o.extraCaCertificates = server->caCertificates();
-        return o;
+    // The program's own client: each exchange in a child process under hard
+    // limits, trusting the test CA besides the system's unless told not to.
+    static ProcessHttpClient::Options child(bool trustServer = true) {
+        return childTrusting(trustServer ? server->caFile() : QString());
+    }
+    static HttpRequest within(double timeout) {
+        HttpRequest r = feedRequest();
+        r.timeoutInterval = timeout;
+        return r;
     }
     static HttpRequest feedRequest(const QUrl& url = server->url()) {
-        return Feed::request(url, QStringLiteral("1.3"));
+        HttpRequest r = Feed::request(url, QStringLiteral("1.3"));
+        r.timeoutInterval *= slowdown;
+        return r;
     }
     std::vector<LoopbackHttpsServer::Request> newRequests() const {
         auto all = server->requests();
@@ -91,7 +117,7 @@ protected:
         info.marketing = std::move(marketing);
         info.build = QStringLiteral("11");
         info.feed = server->url().toString();
-        NetworkHttpClient client(trusting());
+        ProcessHttpClient client(child());
         UpdateChecker checker(UpdateChecker::Environment{QtScheduler::instance(), client,
                                                          &Preferences::standard, info});
         checker.check(true);
@@ -173,49 +199,12 @@ TEST_F(HttpsFeed, KeepsNoCookiesBetweenChecks) {
     reply[QStringLiteral("headers")] =
         QJsonObject{{QStringLiteral("Set-Cookie"), QStringLiteral("id=tracking; Path=/")}};
     serve(reply);
-    NetworkHttpClient client(trusting());
+    ProcessHttpClient client(child());
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(fetch(client, feedRequest()).error.has_value());
     const auto requests = newRequests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[1].values(QStringLiteral("Cookie")).isEmpty());
-}
-
-TEST_F(HttpsFeed, ABodyOfExactlyTheCapIsAReply) {
-    QString body = notNewerFeed;
-    body += QString(NetworkHttpClient::defaultMaximumBodySize - body.size(), u' ');
-    serve(LoopbackHttpsServer::reply(200, body));
-    NetworkHttpClient client(trusting());
-    const Fetched r = fetch(client, feedRequest());
-    ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
-    EXPECT_EQ(r.body->size(), NetworkHttpClient::defaultMaximumBodySize);
-    EXPECT_EQ(Feed::outcome(r.body, r.error, 11), ReplyOutcome::notNewer());
-}
-
-TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
-    const QString moved = QStringLiteral("/moved/version.json");
-    server->setReplies(QJsonObject{
-        {moved, QJsonObject{{QStringLiteral("status"), 302},
-                            {QStringLiteral("headers"),
-                             QJsonObject{{QStringLiteral("Location"), server->url().toString()}}}}},
-        {QStringLiteral("/plain/version.json"),
-         QJsonObject{
-             {QStringLiteral("status"), 301},
-             {QStringLiteral("headers"),
-              QJsonObject{
-                  {QStringLiteral("Location"),
-                   QStringLiteral("http://127.0.0.1:%1/version.json").arg(server->port())}}}}},
-        {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
-    NetworkHttpClient client(trusting());
-
-    const Fetched followed = fetch(client, feedRequest(server->url(moved)));
-    EXPECT_EQ(Feed::outcome(followed.body, followed.error, 11).kind, ReplyOutcome::Kind::newer);
-
-    const Fetched refused =
-        fetch(client, feedRequest(server->url(QStringLiteral("/plain/version.json"))));
-    ASSERT_TRUE(refused.error.has_value());
-    EXPECT_EQ(refused.error->code, HttpError::Code::transport);
-    EXPECT_FALSE(refused.body.has_value());
 }
 
 struct FailureCase {
@@ -235,7 +224,7 @@ class HttpsFeedFailures : public HttpsFeed, public ::testing::WithParamInterface
 TEST_P(HttpsFeedFailures, AreErrorsWithoutABody) {
     const auto& c = GetParam();
     serve(c.reply);
-    NetworkHttpClient client(c.trustServer ? trusting() : NetworkHttpClient::Options{});
+    ProcessHttpClient client(child(c.trustServer));
     HttpRequest request = feedRequest();
     request.timeoutInterval = c.timeout;
     const Fetched r = fetch(client, request);
@@ -264,13 +253,20 @@ INSTANTIATE_TEST_SUITE_P(
                     HttpError::Code::timedOut, true, 0.5},
         FailureCase{"FiveMebibyteBody", fill(5 * 1024 * 1024), HttpError::Code::bodyTooLarge},
         FailureCase{"OneByteOverTheCap", fill(NetworkHttpClient::defaultMaximumBodySize + 1),
-                    HttpError::Code::bodyTooLarge}),
+                    HttpError::Code::bodyTooLarge},
+        FailureCase{
+            "CompressedThoughNotAskedFor",
+            QJsonObject{{QStringLiteral("status"), 200},
+                        {QStringLiteral("body"), newerFeed},
+                        {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Encoding"),
+                                                                 QStringLiteral("gzip")}}}},
+            HttpError::Code::transport}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Without a length to go by, only reading stops an endless body.
 TEST_F(HttpsFeed, AnEndlessBodyIsCutOffSoonAfterTheCap) {
     serve(fill(std::nullopt));
-    NetworkHttpClient client(trusting());
+    ProcessHttpClient client(child());
     const std::size_t before = server->streamed().size();
     const Fetched r = fetch(client, feedRequest());
     ASSERT_TRUE(r.error.has_value());
@@ -285,7 +281,7 @@ TEST_F(HttpsFeed, ConnectionRefusedIsAFailure) {
     ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
     const quint16 port = unused.serverPort();
     unused.close();
-    NetworkHttpClient client(trusting());
+    ProcessHttpClient client(child());
     const Fetched r = fetch(
         client, feedRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/version.json").arg(port))));
     ASSERT_TRUE(r.error.has_value());
@@ -293,62 +289,54 @@ TEST_F(HttpsFeed, ConnectionRefusedIsAFailure) {
     EXPECT_EQ(Feed::outcome(r.body, r.error, 11), ReplyOutcome::failure());
 }
 
-// The program's own client, trusting the CA in caFile besides the system's.
-ProcessHttpClient::Options childTrusting(const QString& caFile) {
-    ProcessHttpClient::Options o;
-    o.program = QStringLiteral(QUILLMARK_EXCHANGE_CHILD);
-    o.arguments = {QStringLiteral("--quillmark-exchange")};
-    o.extraCaFile = caFile;
-    return o;
-}
-
-// Each exchange in a child process under hard limits.
-class HttpsFeedInAChild : public HttpsFeed {
-protected:
-    static ProcessHttpClient::Options child(bool trustServer = true) {
-        return childTrusting(trustServer ? server->caFile() : QString());
-    }
-    static HttpRequest quick(double timeout) {
-        HttpRequest r = feedRequest();
-        r.timeoutInterval = timeout;
-        return r;
-    }
+// A body comes whole or not at all: a connection that ends before the stated
+// length or the last chunk is a failure, and so is a body of no stated length,
+// which a reset would cut without a trace.
+struct FramingCase {
+    const char* name;
+    const char* framing;
+    const char* cut; // how the connection ends halfway through the body, if it does
+    bool whole;
 };
 
-TEST_F(HttpsFeedInAChild, ReadsRepliesOfAnyStatusWithTheTrustOfTheBuild) {
-    ProcessHttpClient client(child());
-    for (const auto& [status, body] :
-         {std::pair{200, newerFeed}, std::pair{404, notNewerFeed}, std::pair{502, QString()}}) {
-        serve(LoopbackHttpsServer::reply(status, body));
-        const Fetched r = fetch(client, feedRequest());
-        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
-        EXPECT_EQ(r.body, body.toUtf8());
-    }
-    const auto requests = newRequests();
-    ASSERT_EQ(requests.size(), 3u);
-    for (const auto& r : requests) {
-        EXPECT_EQ(r.requestLine, QStringLiteral("GET /version.json HTTP/1.1"));
-        EXPECT_EQ(r.values(QStringLiteral("User-Agent")),
-                  QStringList{QStringLiteral("Quillmark/1.3")});
-        EXPECT_EQ(r.values(QStringLiteral("Host")),
-                  QStringList{QStringLiteral("127.0.0.1:%1").arg(server->port())});
-        EXPECT_EQ(r.values(QStringLiteral("Accept-Language")), QStringList{QStringLiteral("*")});
-        for (const auto& [name, value] : r.headers)
-            EXPECT_TRUE(
-                QStringList({QStringLiteral("host"), QStringLiteral("user-agent"),
-                             QStringLiteral("connection"), QStringLiteral("accept-language"),
-                             QStringLiteral("cache-control"), QStringLiteral("pragma")})
-                    .contains(name.toLower()))
-                << "unexpected header " << name.toStdString();
-    }
-
-    ProcessHttpClient untrusting(child(false));
-    const Fetched refused = fetch(untrusting, feedRequest());
-    ASSERT_TRUE(refused.error.has_value());
-    EXPECT_EQ(refused.error->code, HttpError::Code::tls);
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(HttpsFeedInAChild, FollowsRedirectsOnlyToHttps) {
+class HttpsFeedFraming : public HttpsFeed, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(HttpsFeedFraming, ABodyComesWholeOrNotAtAll) {
+    const FramingCase& c = GetParam();
+    QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
+    reply[QStringLiteral("framing")] = QString::fromLatin1(c.framing);
+    if (c.cut)
+        reply[QStringLiteral("cut")] = QString::fromLatin1(c.cut);
+    serve(reply);
+    ProcessHttpClient client(child());
+    const Fetched r = fetch(client, feedRequest());
+    if (c.whole) {
+        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+        EXPECT_EQ(r.body, newerFeed.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Https, HttpsFeedFraming,
+    ::testing::Values(FramingCase{"Length", "length", nullptr, true},
+                      FramingCase{"Chunked", "chunked", nullptr, true},
+                      FramingCase{"UntilClosed", "close", nullptr, false},
+                      FramingCase{"UntilClosedCutByReset", "close", "reset", false},
+                      FramingCase{"LengthCutByReset", "length", "reset", false},
+                      FramingCase{"ChunkedCutByReset", "chunked", "reset", false},
+                      FramingCase{"LengthCutByClose", "length", "close", false},
+                      FramingCase{"ChunkedCutByClose", "chunked", "close", false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     const auto redirect = [](int status, const QString& to) {
         return QJsonObject{
             {QStringLiteral("status"), status},
@@ -374,34 +362,46 @@ TEST_F(HttpsFeedInAChild, FollowsRedirectsOnlyToHttps) {
     }
 }
 
-TEST_F(HttpsFeedInAChild, AcceptsInterimRepliesBeforeTheFinalOne) {
+TEST_F(HttpsFeed, ReadsPastInterimReplies) {
     QJsonObject reply = LoopbackHttpsServer::reply(200, newerFeed);
     reply[QStringLiteral("interim")] = QJsonArray{103};
     serve(reply);
     ProcessHttpClient client(child());
     const Fetched r = fetch(client, feedRequest());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
     EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer);
+#else
+    // Qt 6.4 ends the exchange at the interim reply: a failure, never its empty body.
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+#endif
 }
 
-// Limits hold for the whole reply, not the body alone; the server sees the
-// connection end well within the timeout.
-TEST_F(HttpsFeedInAChild, EndlessHeadersOrStatusLineFailWithoutABody) {
+// Limits hold for the whole reply, not the body alone: Qt reads an endless
+// head until the child's address space or CPU time runs out, which, not the
+// timeout, ends the exchange; the server sees the connection end.
+class HttpsFeedFlood : public HttpsFeed, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpsFeedFlood, EndsWithoutABody) {
+    serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(GetParam())}});
+    const std::size_t before = server->flooded().size();
     ProcessHttpClient client(child());
-    for (const char* flood : {"headers", "status"}) {
-        serve(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(flood)}});
-        const std::size_t before = server->flooded().size();
-        const Fetched r = fetch(client, feedRequest());
-        ASSERT_TRUE(r.error.has_value()) << flood;
-        EXPECT_FALSE(r.body.has_value()) << flood;
-        EXPECT_NE(r.error->code, HttpError::Code::timedOut) << flood;
-        EXPECT_TRUE(spinUntil([&] { return server->flooded().size() > before; })) << flood;
-    }
+    const Fetched r = fetch(client, within(45 * slowdown));
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_FALSE(r.body.has_value());
+    EXPECT_NE(r.error->code, HttpError::Code::timedOut);
+    EXPECT_TRUE(spinUntil([&] { return server->flooded().size() > before; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(EndlessHeadersOrStatusLine, HttpsFeedFlood,
+                         ::testing::Values("headers", "status"),
+                         [](const auto& testCase) { return std::string(testCase.param); });
 
 // A handshake that is never answered is given up at the timeout, its
 // connection closed, and the next attempt connects afresh.
-TEST_F(HttpsFeedInAChild, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
+TEST_F(HttpsFeed, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
     QJsonObject replies{
         {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)},
         {QStringLiteral("stallHandshakes"), 1}};
@@ -409,37 +409,92 @@ TEST_F(HttpsFeedInAChild, AStalledHandshakeDoesNotHoldUpTheNextCheck) {
     const std::size_t closedBefore = server->closedStalls();
     ProcessHttpClient client(child());
 
-    const Fetched stalled = fetch(client, quick(1.0));
+    // Time for a slow child to start and connect before the timeout is the point.
+    const Fetched stalled = fetch(client, within(5 * slowdown));
     ASSERT_TRUE(stalled.error.has_value());
     EXPECT_EQ(stalled.error->code, HttpError::Code::timedOut);
-    EXPECT_TRUE(spinUntil([&] { return server->closedStalls() > closedBefore; }, 10000));
+    EXPECT_TRUE(spinUntil([&] { return server->closedStalls() > closedBefore; }));
 
-    const Fetched next = fetch(client, quick(5.0));
+    const Fetched next = fetch(client, feedRequest());
     ASSERT_FALSE(next.error.has_value()) << next.error->message.toStdString();
     EXPECT_EQ(Feed::outcome(next.body, next.error, 11).kind, ReplyOutcome::Kind::newer);
 }
 
-TEST_F(HttpsFeedInAChild, KeepsTheBodyCapAndTheTimeout) {
-    ProcessHttpClient client(child());
+TEST_F(HttpsFeed, ABodyOfExactlyTheCapIsAReply) {
     constexpr qint64 cap = NetworkHttpClient::defaultMaximumBodySize;
     serve(fill(cap));
+    ProcessHttpClient client(child());
     const Fetched full = fetch(client, feedRequest());
     ASSERT_FALSE(full.error.has_value()) << full.error->message.toStdString();
     EXPECT_EQ(full.body->size(), cap);
+}
 
-    for (const std::optional<qint64> size :
-         {std::optional<qint64>(cap + 1), std::optional<qint64>()}) {
-        serve(fill(size));
-        const Fetched over = fetch(client, feedRequest());
-        ASSERT_TRUE(over.error.has_value());
-        EXPECT_EQ(over.error->code, HttpError::Code::bodyTooLarge);
-        EXPECT_FALSE(over.body.has_value());
+// An HTTP CONNECT proxy on loopback, served by the test's event loop, through
+// which every host is 127.0.0.1; records the request line of each tunnel.
+class ConnectProxy {
+public:
+    ConnectProxy() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection())
+                QObject::connect(client, &QTcpSocket::readyRead, client,
+                                 [this, client] { open(client); });
+        });
+    }
+    QByteArray url() const {
+        return "http://127.0.0.1:" + QByteArray::number(server_.serverPort());
+    }
+    const QStringList& tunnels() const { return tunnels_; }
+
+private:
+    void open(QTcpSocket* client) {
+        const qsizetype end = client->peek(8192).indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = client->read(end + 4);
+        QObject::disconnect(client, &QTcpSocket::readyRead, client, nullptr);
+        const QByteArray line = head.left(head.indexOf("\r\n"));
+        tunnels_ << QString::fromLatin1(line);
+        const QByteArray target = line.split(' ').value(1);
+        auto* upstream = new QTcpSocket(client);
+        QObject::connect(upstream, &QTcpSocket::connected, client, [client] {
+            client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        });
+        QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                         [client, upstream] { upstream->write(client->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                         [client, upstream] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::disconnected, client,
+                         &QTcpSocket::disconnectFromHost);
+        QObject::connect(client, &QTcpSocket::disconnected, upstream,
+                         &QTcpSocket::disconnectFromHost);
+        upstream->connectToHost(QHostAddress(QHostAddress::LocalHost),
+                                target.mid(target.lastIndexOf(':') + 1).toUShort());
     }
 
-    serve(QJsonObject{{QStringLiteral("hang"), true}});
-    const Fetched silent = fetch(client, quick(0.5));
-    ASSERT_TRUE(silent.error.has_value());
-    EXPECT_EQ(silent.error->code, HttpError::Code::timedOut);
+    QTcpServer server_;
+    QStringList tunnels_;
+};
+
+// The user's proxy carries the exchange to a host this machine cannot reach
+// by itself, as it does their other programs' (Qt never proxies loopback).
+TEST(HttpsProxy, CarriesTheExchangeToTheHostNamedInHttpsProxy) {
+    const QString host = QStringLiteral("feed.test");
+    LoopbackHttpsServer named({host, QStringLiteral("DNS:") + host, host});
+    ASSERT_TRUE(named.failure().isEmpty()) << named.failure().toStdString();
+    named.setReplies(
+        QJsonObject{{QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
+    ConnectProxy proxy;
+    const test::ScopedEnv proxyVariable("https_proxy", proxy.url());
+    const test::ScopedEnv noExceptions("no_proxy", QByteArray());
+    const test::ScopedEnv noExceptionsEither("NO_PROXY", QByteArray());
+    ProcessHttpClient client(childTrusting(named.caFile()));
+    const Fetched r = fetch(client, Feed::request(named.url(), QStringLiteral("1.3")));
+    ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+    EXPECT_EQ(r.body, newerFeed.toUtf8());
+    EXPECT_EQ(proxy.tunnels(),
+              QStringList{QStringLiteral("CONNECT %1:%2 HTTP/1.1").arg(host).arg(named.port())});
+    EXPECT_EQ(named.serverNames(), QStringList{host});
 }
 
 struct ChildCase {
@@ -450,7 +505,7 @@ struct ChildCase {
 };
 
 // Whatever the child does, one report comes, and no body without a proper reply.
-TEST_F(HttpsFeedInAChild, AChildThatFailsOrOverrunsIsAFailure) {
+TEST_F(HttpsFeed, AChildThatFailsOrOverrunsIsAFailure) {
     serve(LoopbackHttpsServer::reply(200, newerFeed));
     const ChildCase cases[] = {
         {"NotAskedToExchange",
@@ -479,30 +534,83 @@ TEST_F(HttpsFeedInAChild, AChildThatFailsOrOverrunsIsAFailure) {
         o.program = c.program;
         o.arguments = c.arguments;
         ProcessHttpClient client(o);
-        const Fetched r = fetch(client, quick(0.5));
+        const Fetched r = fetch(client, within(0.5));
         ASSERT_TRUE(r.error.has_value()) << c.name;
         EXPECT_EQ(r.error->code, c.code) << c.name;
         EXPECT_FALSE(r.body.has_value()) << c.name;
     }
 }
 
-// Modern clients refuse a certificate that names its host only in the common name.
-TEST(HttpsCertificates, ACommonNameWithoutSubjectAltNameIsRefused) {
-    LoopbackHttpsServer cnOnly(LoopbackHttpsServer::Naming::commonNameOnly);
-    ASSERT_TRUE(cnOnly.failure().isEmpty()) << cnOnly.failure().toStdString();
-    cnOnly.setReplies(
-        QJsonObject{{QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
-    NetworkHttpClient::Options o;
-    o.extraCaCertificates = cnOnly.caCertificates();
-    NetworkHttpClient inProcess(o);
-    ProcessHttpClient inAChild(childTrusting(cnOnly.caFile()));
-    for (HttpClient* client : std::initializer_list<HttpClient*>{&inProcess, &inAChild}) {
-        const Fetched r = fetch(*client, Feed::request(cnOnly.url(), QStringLiteral("1.3")));
-        ASSERT_TRUE(r.error.has_value());
-        EXPECT_EQ(r.error->code, HttpError::Code::tls);
-        EXPECT_FALSE(r.body.has_value());
+struct NamingCase {
+    const char* name;
+    LoopbackHttpsServer::Naming naming;
+    bool accepted;
+};
+
+// The host must be named in subjectAltName, an address as an address; what the
+// common name says does not count. A refused server never sees the request.
+TEST(HttpsCertificates, OnlyASubjectAltNameForTheHostIsAccepted) {
+    const QString localhost = QStringLiteral("localhost");
+    const NamingCase cases[] = {
+        {"DnsNameReachedByName", {localhost, QStringLiteral("DNS:localhost"), localhost}, true},
+        {"OtherHostInSanThisOneInCn",
+         {localhost, QStringLiteral("DNS:feed.example.org"), localhost},
+         false},
+        {"CommonNameOnly", {.subjectAltName = QString()}, false},
+        {"AddressOnlyAsADnsName", {.subjectAltName = QStringLiteral("DNS:127.0.0.1")}, false},
+    };
+    for (const NamingCase& c : cases) {
+        LoopbackHttpsServer named(c.naming);
+        ASSERT_TRUE(named.failure().isEmpty()) << named.failure().toStdString();
+        named.setReplies(QJsonObject{
+            {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
+        ProcessHttpClient client(childTrusting(named.caFile()));
+        const Fetched r = fetch(client, Feed::request(named.url(), QStringLiteral("1.3")));
+        if (c.accepted) {
+            ASSERT_FALSE(r.error.has_value()) << c.name << ": " << r.error->message.toStdString();
+            EXPECT_EQ(r.body, newerFeed.toUtf8()) << c.name;
+            EXPECT_EQ(named.requests().size(), 1u) << c.name;
+        } else {
+            ASSERT_TRUE(r.error.has_value()) << c.name;
+            EXPECT_EQ(r.error->code, HttpError::Code::tls) << c.name;
+            EXPECT_FALSE(r.body.has_value()) << c.name;
+            EXPECT_TRUE(named.requests().empty()) << c.name;
+        }
+        // A name is sent as the server name (SNI); an address never is.
+        const QStringList sni = c.naming.host == localhost ? QStringList{localhost} : QStringList{};
+        EXPECT_EQ(named.serverNames(), sni) << c.name;
     }
-    EXPECT_TRUE(cnOnly.requests().empty());
+}
+
+TEST(HttpsCertificates, NamesAreMatchedAsTheWebDoes) {
+    using Names = QMultiMap<QSsl::AlternativeNameEntryType, QString>;
+    const Names names{{QSsl::DnsEntry, QStringLiteral("Feed.Example.org")},
+                      {QSsl::DnsEntry, QStringLiteral("*.cdn.example.net")},
+                      {QSsl::DnsEntry, QStringLiteral("*.net")},
+                      {QSsl::DnsEntry, QStringLiteral("f*.example.com")},
+                      {QSsl::DnsEntry, QStringLiteral("10.0.0.1")},
+                      {QSsl::EmailEntry, QStringLiteral("mail.example.org")},
+                      {QSsl::IpAddressEntry, QStringLiteral("192.0.2.7")},
+                      {QSsl::IpAddressEntry, QStringLiteral("2001:db8::1")}};
+    const std::pair<const char*, bool> cases[] = {
+        {"feed.example.org", true},
+        {"FEED.EXAMPLE.ORG.", true},
+        {"example.org", false},
+        {"a.feed.example.org", false},
+        {"eu.cdn.example.net", true},
+        {"cdn.example.net", false},
+        {"a.eu.cdn.example.net", false},
+        {"example.net", false},
+        {"foo.example.com", false},
+        {"mail.example.org", false},
+        {"192.0.2.7", true},
+        {"2001:0db8:0:0:0:0:0:1", true},
+        {"192.0.2.8", false},
+        {"10.0.0.1", false},
+        {"", false},
+    };
+    for (const auto& [host, named] : cases)
+        EXPECT_EQ(NetworkHttpClient::namesHost(names, QString::fromLatin1(host)), named) << host;
 }
 
 } // namespace

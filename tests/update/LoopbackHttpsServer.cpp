@@ -35,7 +35,9 @@ bool LoopbackHttpsServer::run(std::initializer_list<const char*> words) {
     return true;
 }
 
-LoopbackHttpsServer::LoopbackHttpsServer(Naming naming) {
+LoopbackHttpsServer::LoopbackHttpsServer() : LoopbackHttpsServer(Naming{}) {}
+
+LoopbackHttpsServer::LoopbackHttpsServer(Naming naming) : host_(naming.host) {
     const char* ec = "ec";
     const char* curve = "ec_paramgen_curve:prime256v1";
     {
@@ -47,15 +49,15 @@ LoopbackHttpsServer::LoopbackHttpsServer(Naming naming) {
         ext.write("basicConstraints=critical,CA:FALSE\n"
                   "keyUsage=critical,digitalSignature\n"
                   "extendedKeyUsage=serverAuth\n");
-        if (naming == Naming::subjectAltName)
-            ext.write("subjectAltName=IP:127.0.0.1\n");
+        if (!naming.subjectAltName.isEmpty())
+            ext.write("subjectAltName=" + naming.subjectAltName.toLatin1() + '\n');
     }
     const bool made =
         run({"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", "ca.key",
              "-out", "ca.pem", "-days", "2", "-subj", "/CN=Quillmark Test CA", "-addext",
              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
         run({"req", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", "server.key", "-out",
-             "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+             "server.csr", "-subj", ("/CN=" + naming.commonName.toLatin1()).constData()}) &&
         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
              "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
     if (!made)
@@ -96,7 +98,7 @@ QString LoopbackHttpsServer::caFile() const {
 }
 
 QUrl LoopbackHttpsServer::url(const QString& path) const {
-    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path));
+    return QUrl(QStringLiteral("https://%1:%2%3").arg(host_).arg(port_).arg(path));
 }
 
 void LoopbackHttpsServer::setReplies(const QJsonObject& replies) {
@@ -149,6 +151,13 @@ std::vector<qint64> LoopbackHttpsServer::flooded() const {
     std::vector<qint64> out;
     for (const QJsonObject& o : lines(file("flooded.jsonl")))
         out.push_back(o.value(QStringLiteral("sent")).toInteger());
+    return out;
+}
+
+QStringList LoopbackHttpsServer::serverNames() const {
+    QStringList out;
+    for (const QJsonObject& o : lines(file("sni.jsonl")))
+        out << o.value(QStringLiteral("name")).toString();
     return out;
 }
 

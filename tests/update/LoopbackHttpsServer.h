@@ -15,6 +15,7 @@ namespace qm::test {
 
 // A real HTTPS server on 127.0.0.1 (feed_server.py), with a certificate from a
 // CA made for it with openssl. Clients trust it only when given caCertificates().
+// Its URLs name the host given in Naming, which must lead to 127.0.0.1.
 class LoopbackHttpsServer {
 public:
     struct Request {
@@ -23,10 +24,15 @@ public:
         QStringList values(const QString& name) const;
     };
 
-    // How the server's certificate names 127.0.0.1.
-    enum class Naming { subjectAltName, commonNameOnly };
+    // What the server's certificate names, and the host its URLs name.
+    struct Naming {
+        QString commonName = QStringLiteral("127.0.0.1");
+        QString subjectAltName = QStringLiteral("IP:127.0.0.1"); // none when empty
+        QString host = QStringLiteral("127.0.0.1");
+    };
 
-    explicit LoopbackHttpsServer(Naming naming = Naming::subjectAltName);
+    LoopbackHttpsServer();
+    explicit LoopbackHttpsServer(Naming naming);
     ~LoopbackHttpsServer();
     LoopbackHttpsServer(const LoopbackHttpsServer&) = delete;
     LoopbackHttpsServer& operator=(const LoopbackHttpsServer&) = delete;
@@ -48,6 +54,8 @@ public:
     std::vector<qint64> streamed() const;
     // Bytes sent by each header or status-line flood, once it ended.
     std::vector<qint64> flooded() const;
+    // The server names clients asked for in their TLS hello (SNI).
+    QStringList serverNames() const;
     // Stalled handshakes whose connection the client has closed.
     std::size_t closedStalls() const;
 
@@ -57,6 +65,7 @@ private:
 
     QTemporaryDir dir_;
     QProcess server_;
+    QString host_;
     int port_ = 0;
     QString failure_;
 };

@@ -14,6 +14,11 @@ A reply is an object:
   {"flood": "headers"}                an endless run of header lines
   {"flood": "status"}                 an endless status line
   {"interim": [103], "status": 200, "body": "..."}  informational replies first
+  {"status": 200, "body": "...", "framing": "chunked"}  the body in small chunks;
+      "length" (Content-Length) or "close" (until the connection closes) otherwise
+  ... "cut": "reset" | "close"       only half the body, then a reset (RST) or a
+      plain close of the connection; a chunked body lacks its last chunk
+The server name each TLS client asked for (SNI) goes to <control>/sni.jsonl.
 A streamed reply records how many body bytes it could send in
 <control>/streamed.jsonl, a flood in <control>/flooded.jsonl.
 
@@ -25,7 +30,11 @@ import argparse
 import http.server
 import json
 import os
+import socket
 import ssl
+import struct
+import termios
+import fcntl
 import threading
 
 
@@ -76,6 +85,9 @@ def main():
             if "fill" in reply:
                 self.stream(reply)
                 return
+            if "framing" in reply:
+                self.framed(reply)
+                return
             body = reply.get("body", "").encode("utf-8")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
@@ -104,6 +116,32 @@ def main():
                 pass
             append("streamed.jsonl", {"sent": sent})
             self.close_connection = True
+
+        def framed(self, reply):
+            body = reply.get("body", "").encode("utf-8")
+            framing, cut = reply["framing"], reply.get("cut")
+            if framing == "chunked":
+                self.send_header("Transfer-Encoding", "chunked")
+            elif framing == "length":
+                self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            sent = body[:len(body) // 2] if cut else body
+            if framing == "chunked":
+                pieces = [sent[i:i + 7] for i in range(0, len(sent), 7)]
+                self.wfile.write(b"".join(b"%x\r\n%s\r\n" % (len(p), p) for p in pieces))
+                if not cut:
+                    self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.wfile.write(sent)
+            self.wfile.flush()
+            self.close_connection = True
+            if cut == "reset":
+                # Once the client has taken what was sent, close with a reset.
+                while fcntl.ioctl(self.connection.fileno(), termios.TIOCOUTQ, b"\0" * 4) != b"\0" * 4:
+                    threading.Event().wait(0.01)
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                           struct.pack("ii", 1, 0))
+                self.connection.reset = True
 
         def flood(self, what):
             line = b"X-Fill: " + b"x" * 1000 + b"\r\n" if what == "headers" else b"x" * 4096
@@ -141,8 +179,15 @@ def main():
                 return
             super().finish_request(request, client_address)
 
+        def shutdown_request(self, request):
+            if getattr(request, "reset", False):
+                self.close_request(request)  # no FIN first: the lingerless close resets
+            else:
+                super().shutdown_request(request)
+
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
+    context.sni_callback = lambda _, name, __: name and append("sni.jsonl", {"name": name})
     server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.handle_error = lambda request, address: None  # failed handshakes are expected

@@ -1,14 +1,13 @@
 #include "platform/net/ExchangeChild.h"
 
 #include "platform/net/ExchangeFrame.h"
-#include "platform/net/HttpExchange.h"
+#include "platform/net/NetworkHttpClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkProxyFactory>
 #include <QSslCertificate>
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <malloc.h>
@@ -85,12 +84,18 @@ int run(int argc, char** argv) {
     if (!request || request->maximumBodySize < 0)
         return badRequest;
 
-    QCoreApplication app(argc, argv); // for Qt's TLS plugin
-    HttpExchange::Limits limits;
-    limits.maximumBodySize = request->maximumBodySize;
-    HttpExchange exchange(extraCertificates(request->extraCaFile), limits);
-    const bool sent = ExchangeFrame::writeAll(
-        STDOUT_FILENO, ExchangeFrame::encode(exchange.run(request->request)));
+    QCoreApplication app(argc, argv);
+    // The user's proxy, as the desktop's other programs find it.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    NetworkHttpClient client({extraCertificates(request->extraCaFile), request->maximumBodySize});
+    ExchangeFrame::Reply reply;
+    client.get(request->request,
+               [&](std::optional<QByteArray> body, std::optional<HttpError> error) {
+                   reply = {std::move(body), std::move(error)};
+                   app.quit();
+               });
+    app.exec();
+    const bool sent = ExchangeFrame::writeAll(STDOUT_FILENO, ExchangeFrame::encode(reply));
     // Nothing to tear down that matters: leave at once.
     _exit(sent ? replied : unfinished);
 }

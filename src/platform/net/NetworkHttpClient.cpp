@@ -3,6 +3,7 @@
 #include "platform/core/ApplicationInfo.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,14 +19,17 @@ namespace qm {
 class NetworkHttpClient::Transfer final : public QObject {
 public:
     Transfer(QNetworkReply* reply, qint64 cap, double timeout, Completion completion)
-        : QObject(reply), reply_(reply), cap_(cap), completion_(std::move(completion)) {
+        : QObject(reply), reply_(reply), host_(reply->url().host()), cap_(cap),
+          completion_(std::move(completion)) {
         // Keep Qt from buffering much more than we are about to read.
         reply_->setReadBufferSize(64 * 1024);
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
         const double ms = std::ceil(std::clamp(timeout, 0.0, 86400.0) * 1000);
         timer_.setInterval(static_cast<int>(ms));
-        connect(&timer_, &QTimer::timeout, this, [this] { abort(HttpError::Code::timedOut); });
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            abort(HttpError::Code::timedOut, QStringLiteral("The request timed out."));
+        });
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::checkDeclaredLength);
         connect(reply_, &QNetworkReply::readyRead, this, &Transfer::read);
         connect(reply_, &QNetworkReply::redirected, this, &Transfer::redirected);
@@ -35,10 +39,10 @@ public:
     }
 
 private:
-    void abort(HttpError::Code why) {
+    void abort(HttpError::Code code, const QString& message) {
         if (aborted_)
             return;
-        aborted_ = why;
+        aborted_ = HttpError{code, message};
         body_.clear();
         body_.squeeze();
         reply_->abort(); // emits finished
@@ -47,13 +51,14 @@ private:
     void checkDeclaredLength() {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > cap_ && !isRedirect())
-            abort(HttpError::Code::bodyTooLarge);
+            abort(HttpError::Code::bodyTooLarge, QStringLiteral("The reply was too large."));
     }
 
-    bool isRedirect() const {
-        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return status >= 300 && status < 400;
+    int status() const {
+        return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
+
+    bool isRedirect() const { return status() >= 300 && status() < 400; }
 
     void read() {
         if (aborted_)
@@ -62,21 +67,42 @@ private:
         const QByteArray chunk = reply_->read(cap_ + 1 - body_.size());
         body_ += chunk;
         if (body_.size() > cap_)
-            abort(HttpError::Code::bodyTooLarge);
+            abort(HttpError::Code::bodyTooLarge, QStringLiteral("The reply was too large."));
     }
 
-    // Qt falls back to the common name when a certificate names no host in
-    // subjectAltName; current clients refuse such certificates, and so do we.
+    // Runs in the handshake, before the request is sent: Qt also takes the
+    // common name, which current clients no longer accept.
     void checkPeerNames() {
-        if (reply_->sslConfiguration().peerCertificate().subjectAlternativeNames().isEmpty())
-            abort(HttpError::Code::tls);
+        const QSslCertificate leaf = reply_->sslConfiguration().peerCertificate();
+        if (!namesHost(leaf.subjectAlternativeNames(), host_))
+            abort(HttpError::Code::tls, QStringLiteral("The certificate does not name the host."));
     }
 
     void redirected(const QUrl& target) {
-        if (target.scheme() == QLatin1String("https"))
-            emit reply_->redirectAllowed();
-        else
-            abort(HttpError::Code::transport);
+        if (target.scheme() != QLatin1String("https"))
+            return abort(HttpError::Code::transport,
+                         QStringLiteral("Refused to follow a redirect away from https."));
+        host_ = target.host();
+        emit reply_->redirectAllowed();
+    }
+
+    // What Qt hands over as a reply but is not a whole one.
+    std::optional<QString> incomplete() const {
+        const int s = status();
+        if (s < 200)
+            return QStringLiteral("No final reply.");
+        if (isRedirect() && reply_->hasRawHeader("Location"))
+            return QStringLiteral("Too many redirects.");
+        const QByteArray coding = reply_->rawHeader("Content-Encoding");
+        if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0)
+            return QStringLiteral("A compressed reply.");
+        // Qt takes a reset connection for the end of a body of no stated
+        // length, so such a body could be cut anywhere.
+        const bool chunked =
+            reply_->rawHeader("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) == 0;
+        if (s != 204 && s != 304 && !chunked && !reply_->hasRawHeader("Content-Length"))
+            return QStringLiteral("The reply did not state its length.");
+        return std::nullopt;
     }
 
     void finished() {
@@ -87,9 +113,12 @@ private:
         if (!aborted_)
             read();
         if (aborted_)
-            return report(std::nullopt, HttpError{*aborted_, reasonText(*aborted_)});
-        if (reply_->error() == QNetworkReply::NoError || isHttpReply())
+            return report(std::nullopt, aborted_);
+        if (reply_->error() == QNetworkReply::NoError || isHttpReply()) {
+            if (const auto why = incomplete())
+                return report(std::nullopt, HttpError{HttpError::Code::transport, *why});
             return report(body_, std::nullopt);
+        }
         const auto code = reply_->error() == QNetworkReply::SslHandshakeFailedError
                               ? HttpError::Code::tls
                               : HttpError::Code::transport;
@@ -108,20 +137,6 @@ private:
                reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     }
 
-    static QString reasonText(HttpError::Code code) {
-        switch (code) {
-        case HttpError::Code::timedOut:
-            return QStringLiteral("The request timed out.");
-        case HttpError::Code::bodyTooLarge:
-            return QStringLiteral("The reply was too large.");
-        case HttpError::Code::transport:
-            return QStringLiteral("Refused to follow a redirect away from https.");
-        case HttpError::Code::tls:
-            break;
-        }
-        return QStringLiteral("The secure connection failed.");
-    }
-
     void report(std::optional<QByteArray> body, std::optional<HttpError> error) {
         // Whatever the completion does, the reply goes on the next turn.
         reply_->deleteLater();
@@ -130,13 +145,35 @@ private:
     }
 
     QNetworkReply* reply_;
+    QString host_;
     qint64 cap_;
     Completion completion_;
     QTimer timer_;
     QByteArray body_;
-    std::optional<HttpError::Code> aborted_;
+    std::optional<HttpError> aborted_;
     bool done_ = false;
 };
+
+bool NetworkHttpClient::namesHost(const QMultiMap<QSsl::AlternativeNameEntryType, QString>& names,
+                                  const QString& host) {
+    if (const QHostAddress address(host); !address.isNull()) {
+        const QStringList ips = names.values(QSsl::IpAddressEntry);
+        return std::any_of(ips.begin(), ips.end(),
+                           [&](const QString& ip) { return QHostAddress(ip) == address; });
+    }
+    QString name = QString::fromLatin1(QUrl::toAce(host)).toLower();
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    const qsizetype dot = name.indexOf(u'.');
+    const QStringList dnsNames = names.values(QSsl::DnsEntry);
+    return !name.isEmpty() && std::any_of(dnsNames.begin(), dnsNames.end(), [&](QString pattern) {
+        pattern = pattern.toLower();
+        // A wildcard stands for the whole leftmost label, and below two labels at least.
+        if (pattern.startsWith(QLatin1String("*.")) && pattern.count(u'.') >= 2)
+            return dot > 0 && QStringView(name).mid(dot) == QStringView(pattern).mid(1);
+        return pattern == name;
+    });
+}
 
 NetworkHttpClient::NetworkHttpClient() : NetworkHttpClient(Options{}) {}
 
@@ -181,6 +218,8 @@ void NetworkHttpClient::get(const HttpRequest& request, Completion completion) {
     // Qt would send the user's locale otherwise; "*" says nothing about them.
     if (!r.hasRawHeader("Accept-Language"))
         r.setRawHeader("Accept-Language", "*");
+    // Compressed, the body would have no length to check its end against.
+    r.setRawHeader("Accept-Encoding", "identity");
     if (request.reloadIgnoringCache) {
         r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
