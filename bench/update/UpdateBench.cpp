@@ -19,6 +19,7 @@
 #include "LoopbackHttpsServer.h"
 #include "StaticApplicationInfo.h"
 #include "VirtualScheduler.h"
+#include "platform/core/Clock.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/net/ExchangeChild.h"
 #include "platform/net/NetworkHttpClient.h"
@@ -105,8 +106,9 @@ int firstCheck(bool addTestCa) {
         options.extraCaCertificates = server.caCertificates();
     NetworkHttpClient client(options);
     const StaticApplicationInfo info = appInfo(server.url().toString());
+    QtScheduler scheduler(SystemClock::instance());
     UpdateChecker checker(
-        UpdateChecker::Environment{QtScheduler::instance(), client, &Preferences::standard, info});
+        UpdateChecker::Environment{scheduler, client, &Preferences::standard, info});
     const Rss before;
     checker.check(true);
     const auto expected = addTestCa ? UpdateChecker::State::available(UpdateOffer{

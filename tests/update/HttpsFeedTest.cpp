@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "StaticApplicationInfo.h"
 #include "TempDir.h"
+#include "platform/core/Clock.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/net/NetworkHttpClient.h"
 #include "platform/net/ProcessHttpClient.h"
@@ -118,8 +119,9 @@ protected:
         info.build = QStringLiteral("11");
         info.feed = server->url().toString();
         ProcessHttpClient client(child());
-        UpdateChecker checker(UpdateChecker::Environment{QtScheduler::instance(), client,
-                                                         &Preferences::standard, info});
+        QtScheduler scheduler(SystemClock::instance());
+        UpdateChecker checker(
+            UpdateChecker::Environment{scheduler, client, &Preferences::standard, info});
         checker.check(true);
         EXPECT_TRUE(spinUntil([&] { return checker.state() != State::checking(); }));
         return checker.state();

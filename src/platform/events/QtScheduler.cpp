@@ -52,9 +52,4 @@ std::unique_ptr<Timer> QtScheduler::wallClockTimer(Date fireDate, std::function<
     return std::make_unique<WallClockTimer>(fireDate, std::move(block));
 }
 
-QtScheduler& QtScheduler::instance() {
-    static QtScheduler scheduler(SystemClock::instance());
-    return scheduler;
-}
-
 } // namespace qm

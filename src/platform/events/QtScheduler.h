@@ -21,9 +21,6 @@ public:
                                           std::function<void()> block) override;
     std::unique_ptr<Timer> wallClockTimer(Date fireDate, std::function<void()> block) override;
 
-    // One on the system clock, for tests and benchmarks that share it.
-    static QtScheduler& instance();
-
 private:
     const Clock& clock_;
 };
