@@ -359,7 +359,8 @@ TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     for (const char* path : {"/plain/version.json", "/loop/version.json"}) {
         const Fetched r = fetch(client, feedRequest(server->url(QString::fromLatin1(path))));
         ASSERT_TRUE(r.error.has_value()) << path;
-        EXPECT_EQ(r.error->code, HttpError::Code::transport) << path;
+        EXPECT_EQ(r.error->code, HttpError::Code::transport)
+            << path << ": " << r.error->message.toStdString();
         EXPECT_FALSE(r.body.has_value()) << path;
     }
 }

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -30,10 +31,13 @@ public:
         connect(&timer_, &QTimer::timeout, this, [this] {
             abort(HttpError::Code::timedOut, QStringLiteral("The request timed out."));
         });
-        connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::checkDeclaredLength);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            checkPeerNames(true);
+            checkDeclaredLength();
+        });
         connect(reply_, &QNetworkReply::readyRead, this, &Transfer::read);
         connect(reply_, &QNetworkReply::redirected, this, &Transfer::redirected);
-        connect(reply_, &QNetworkReply::encrypted, this, &Transfer::checkPeerNames);
+        connect(reply_, &QNetworkReply::encrypted, this, [this] { checkPeerNames(false); });
         connect(reply_, &QNetworkReply::finished, this, &Transfer::finished);
         timer_.start();
     }
@@ -71,11 +75,18 @@ private:
     }
 
     // Runs in the handshake, before the request is sent: Qt also takes the
-    // common name, which current clients no longer accept.
-    void checkPeerNames() {
+    // common name, which current clients no longer accept. A hop of a
+    // redirect that Qt sends on a connection it opened beside the first may
+    // carry no certificate of its own in the reply; Qt has verified that
+    // connection's chain and name, and the host is one this exchange checked.
+    void checkPeerNames(bool headArrived) {
         const QSslCertificate leaf = reply_->sslConfiguration().peerCertificate();
+        if (leaf.isNull() && (!headArrived || verifiedHosts_.contains(host_)))
+            return;
         if (!namesHost(leaf.subjectAlternativeNames(), host_))
-            abort(HttpError::Code::tls, QStringLiteral("The certificate does not name the host."));
+            return abort(HttpError::Code::tls,
+                         QStringLiteral("The certificate does not name the host."));
+        verifiedHosts_.insert(host_);
     }
 
     void redirected(const QUrl& target) {
@@ -146,6 +157,7 @@ private:
 
     QNetworkReply* reply_;
     QString host_;
+    QSet<QString> verifiedHosts_;
     qint64 cap_;
     Completion completion_;
     QTimer timer_;
