@@ -103,9 +103,6 @@ class GnomeDesktop(XSession):
             raise
         return self
 
-    def __exit__(self, *exc):
-        self.close()
-
     def close(self):
         if self.bus is not None:
             self.bus.close_sync(None)
