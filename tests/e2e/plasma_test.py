@@ -79,12 +79,16 @@ class ThemeChecks:
         app, item = self.start_app(days_ago=12)
         self.host.click(*self.icon)
         x, y, w, h = self.wait_panel()
-        # Let it paint: wait for two equal pictures of it.
+        # Let it paint: wait for two equal pictures of the lines read below. The
+        # focused date field further down blinks its cursor, so the whole panel
+        # is seldom the same twice.
         pictures = []
+        read = (0, 0, w, h // 3)
 
         def painted():
             pictures.append(Image.load(self.shot("panel"), (x, y, w, h)))
-            return len(pictures) > 1 and pictures[-1].pixels == pictures[-2].pixels and pictures[-1]
+            return (len(pictures) > 1 and pictures[-1].crop(read).pixels == pictures[-2].crop(read).pixels
+                    and pictures[-1])
         panel = self.wait_until("the panel to be painted", painted)
         inner = panel.crop((2, 2, w - 4, h - 4))
         background = median_colour([inner.at(px, py) for py in range(0, inner.height, 3)

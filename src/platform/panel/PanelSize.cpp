@@ -24,9 +24,12 @@ QSize measuredOnce(QWidget& content) {
     return {PanelSize::width, PanelSize::height(forWidth, hint)};
 }
 
-QSize measured(QWidget& content) {
-    // A change deep inside reaches the outer layouts one level per round of requests.
+// After a change deep inside (a limit set here), measured again until the
+// outer layouts, which learn of it one level per round of requests, agree.
+QSize measured(QWidget& content, bool settle) {
     QSize size = measuredOnce(content);
+    if (!settle)
+        return size;
     for (int round = 0; round < 8; ++round) {
         const QSize again = measuredOnce(content);
         if (again == size)
@@ -36,31 +39,34 @@ QSize measured(QWidget& content) {
     return size;
 }
 
-void limit(QScrollArea& area, int height) {
-    // Only a change: setting a height asks every layout above to run again.
-    if (area.maximumHeight() != height)
-        area.setMaximumHeight(height);
+// Whether the limit changed: setting a height asks every layout above to run again.
+bool limit(QScrollArea& area, int height) {
+    if (area.maximumHeight() == height)
+        return false;
+    area.setMaximumHeight(height);
+    return true;
 }
 
 } // namespace
 
 QSize PanelSize::fitting(QWidget& content, int maxHeight) {
     const auto areas = content.findChildren<QScrollArea*>();
+    bool released = false;
     for (QScrollArea* area : areas)
-        limit(*area, QWIDGETSIZE_MAX);
-    QSize size = measured(content);
+        released |= limit(*area, QWIDGETSIZE_MAX);
+    QSize size = measured(content, released);
     if (size.height() <= maxHeight || areas.isEmpty())
         return size;
     // Too tall: text that scrolls gives up height first, down to a line, so
     // that every control stays whole.
     for (QScrollArea* area : areas)
         limit(*area, area->minimumSizeHint().height());
-    int room = std::max(0, maxHeight - measured(content).height());
+    int room = std::max(0, maxHeight - measured(content, true).height());
     for (QScrollArea* area : areas) {
         limit(*area, area->minimumSizeHint().height() + room);
         room = 0;
     }
-    size = measured(content);
+    size = measured(content, true);
     // Settle what the limits changed now, so it does not come back as a new request.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return size;
