@@ -52,6 +52,9 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 from desktop import Desktop, wait_for  # noqa: E402
 
+sys.path.insert(0, str(ROOT / "tests" / "update"))
+import certificates  # noqa: E402
+
 SIGNAL = re.compile(r"^signal time=([0-9.]+) .*member=(StatusNotifierItem(?:Un)?[Rr]egistered)")
 
 
@@ -177,10 +180,9 @@ class Feed:
     """feed_server.py on 127.0.0.1:47443 in a network namespace of its own,
     trusted by the variant build through its CA file."""
 
-    def __init__(self, desktop, work, ca_file, reply):
+    def __init__(self, desktop, work, ca_dir, reply):
         self.work = work
-        work.mkdir(parents=True)
-        make_certificates(work, ca_file)
+        certificates.make(work, ca_dir)
         (work / "replies.json").write_text(json.dumps({"/version.json": reply}))
         self.proc = desktop._spawn(
             ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
@@ -196,26 +198,6 @@ class Feed:
     def requests(self):
         path = self.work / "requests.jsonl"
         return len(path.read_text().splitlines()) if path.exists() else 0
-
-
-def make_certificates(work, ca_file):
-    """The CA the variant trusts (made once per run) and a certificate for 127.0.0.1."""
-    def openssl(*args):
-        subprocess.run(["openssl", *args], cwd=work, check=True, capture_output=True, timeout=30)
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    ca_key = ca_file.with_suffix(".key")
-    if not ca_key.exists():
-        ca_file.parent.mkdir(parents=True, exist_ok=True)
-        openssl("req", "-x509", *ec, "-keyout", str(ca_key), "-out", str(ca_file), "-days", "2",
-                "-subj", "/CN=Quillmark Bench CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                "-addext", "keyUsage=critical,keyCertSign")
-    (work / "server.ext").write_text("basicConstraints=critical,CA:FALSE\n"
-                                     "keyUsage=critical,digitalSignature\n"
-                                     "extendedKeyUsage=serverAuth\n"
-                                     "subjectAltName=IP:127.0.0.1\n")
-    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", str(ca_file), "-CAkey", str(ca_key),
-            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
 
 
 def config_home(desktop, name, start_date):
@@ -335,11 +317,16 @@ def main():
                       + " ".join(f"{v:.0f}" for v in values))
 
         if not args.skip_idle:
-            ca_file = build / "e2e-feed" / "ca.pem"
+            # One CA for both feeds, at the path the variant trusts.
+            ca_dir = desktop.home / "ca"
+            ca_dir.mkdir()
+            certificates.make_ca(ca_dir)
+            (build / "e2e-feed").mkdir(exist_ok=True)
+            shutil.copyfile(ca_dir / "ca.pem", build / "e2e-feed" / "ca.pem")
             feeds = {
-                "online": Feed(desktop, desktop.home / "feed-online", ca_file,
+                "online": Feed(desktop, desktop.home / "feed-online", ca_dir,
                                {"status": 200, "body": NOT_NEWER}),
-                "online-500": Feed(desktop, desktop.home / "feed-500", ca_file,
+                "online-500": Feed(desktop, desktop.home / "feed-500", ca_dir,
                                    {"status": 500, "body": "<html>Internal Server Error</html>"}),
             }
             start = noon.timestamp()

@@ -18,6 +18,9 @@ from pathlib import Path
 from desktop import APP, noon_days_ago, wait_for
 from panel_test import PanelTest
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "update"))
+import certificates  # noqa: E402
+
 FEED_PORT = int(os.environ.get("QUILLMARK_FEED_PORT", "47443"))
 FEED_CA = Path(os.environ.get("QUILLMARK_FEED_CA", "e2e-feed/ca.pem"))
 FEED_SERVER = os.environ.get("QUILLMARK_FEED_SERVER",
@@ -43,22 +46,9 @@ class UpdateTest(PanelTest):
         self.work = Path(work.name)
         self.opened = self.work / "opened.jsonl"
 
-    def openssl(self, *args):
-        subprocess.run(["openssl", *args], cwd=self.work, check=True, capture_output=True, timeout=30)
-
     def make_certificates(self):
         """A CA at the path the program trusts, and a certificate for 127.0.0.1 signed by it."""
-        (self.work / "server.ext").write_text("basicConstraints=critical,CA:FALSE\n"
-                                              "keyUsage=critical,digitalSignature\n"
-                                              "extendedKeyUsage=serverAuth\n"
-                                              "subjectAltName=IP:127.0.0.1\n")
-        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-        self.openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-                     "-subj", "/CN=Quillmark Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                     "-addext", "keyUsage=critical,keyCertSign")
-        self.openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
-        self.openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                     "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+        certificates.make(self.work)
         FEED_CA.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(self.work / "ca.pem", FEED_CA)
 

@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
-#ifndef QUILLMARK_FEED_SERVER
-#error "QUILLMARK_FEED_SERVER must name feed_server.py"
+#if !defined(QUILLMARK_FEED_SERVER) || !defined(QUILLMARK_CERTIFICATES)
+#error "QUILLMARK_FEED_SERVER and QUILLMARK_CERTIFICATES must name feed_server.py and certificates.py"
 #endif
 
 namespace qm::test {
@@ -19,49 +19,19 @@ QStringList LoopbackHttpsServer::Request::values(const QString& name) const {
     return out;
 }
 
-bool LoopbackHttpsServer::run(std::initializer_list<const char*> words) {
-    QStringList arguments;
-    for (const char* word : words)
-        arguments << QString::fromLatin1(word);
-    QProcess p;
-    p.setWorkingDirectory(dir_.path());
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("openssl"), arguments);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        failure_ = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(p.readAll());
-        return false;
-    }
-    return true;
-}
-
 LoopbackHttpsServer::LoopbackHttpsServer() : LoopbackHttpsServer(Naming{}) {}
 
 LoopbackHttpsServer::LoopbackHttpsServer(Naming naming) : host_(naming.host) {
-    const char* ec = "ec";
-    const char* curve = "ec_paramgen_curve:prime256v1";
-    {
-        QFile ext(file("server.ext"));
-        if (!ext.open(QIODevice::WriteOnly)) {
-            failure_ = QStringLiteral("cannot write server.ext");
-            return;
-        }
-        ext.write("basicConstraints=critical,CA:FALSE\n"
-                  "keyUsage=critical,digitalSignature\n"
-                  "extendedKeyUsage=serverAuth\n");
-        if (!naming.subjectAltName.isEmpty())
-            ext.write("subjectAltName=" + naming.subjectAltName.toLatin1() + '\n');
-    }
-    const bool made =
-        run({"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", "ca.key",
-             "-out", "ca.pem", "-days", "2", "-subj", "/CN=Quillmark Test CA", "-addext",
-             "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
-        run({"req", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", "server.key", "-out",
-             "server.csr", "-subj", ("/CN=" + naming.commonName.toLatin1()).constData()}) &&
-        run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
-    if (!made)
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::MergedChannels);
+    maker.start(QStringLiteral("python3"),
+                {QStringLiteral(QUILLMARK_CERTIFICATES), dir_.path(), QStringLiteral("--cn"),
+                 naming.commonName, QStringLiteral("--san"), naming.subjectAltName});
+    if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit ||
+        maker.exitCode() != 0) {
+        failure_ = QStringLiteral("certificates.py: ") + QString::fromLocal8Bit(maker.readAll());
         return;
+    }
 
     setReplies(QJsonObject{{QStringLiteral("*"), reply(404, QString())}});
     server_.setProcessChannelMode(QProcess::SeparateChannels);

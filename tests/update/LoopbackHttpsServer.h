@@ -7,14 +7,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace qm::test {
 
 // A real HTTPS server on 127.0.0.1 (feed_server.py), with a certificate from a
-// CA made for it with openssl. Clients trust it only when given caCertificates().
+// CA made for it by certificates.py. Clients trust it only when given caCertificates().
 // Its URLs name the host given in Naming, which must lead to 127.0.0.1.
 class LoopbackHttpsServer {
 public:
@@ -60,7 +59,6 @@ public:
     std::size_t closedStalls() const;
 
 private:
-    bool run(std::initializer_list<const char*> words);
     QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;

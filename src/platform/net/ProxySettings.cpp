@@ -36,8 +36,11 @@ bool exempted(const QString& host) {
 }
 
 bool gnomeHasProxy() {
-    const GnomeSetting mode(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
-    const auto value = mode.value();
+    // One for the process: each new GSettings makes dconf subscribe and
+    // unsubscribe on the bus, a dozen wakeups for every check while offline.
+    static const auto* const mode =
+        new GnomeSetting(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
+    const auto value = mode->value();
     return value && *value != QLatin1String("none");
 }
 
