@@ -6,7 +6,7 @@
 #include <QSaveFile>
 
 #if !defined(QUILLMARK_FEED_SERVER) || !defined(QUILLMARK_CERTIFICATES)
-#error "QUILLMARK_FEED_SERVER and QUILLMARK_CERTIFICATES must name feed_server.py and certificates.py"
+#error "the build names feed_server.py and certificates.py in QUILLMARK_FEED_SERVER/_CERTIFICATES"
 #endif
 
 namespace qm::test {
