@@ -28,22 +28,8 @@ MainView::MainView(ViewServices services, QWidget* parent)
       loginToggle_(new QCheckBox(tr("Open at login"), this)), updateRowSlot_(new QVBoxLayout),
       checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-
-    auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    count_->setFont(style::titleFont(22));
-    count_->setWordWrap(true);
-    header->addWidget(count_);
-    since_->setWordWrap(true);
-    style::makeSecondary(since_);
-    header->addWidget(since_);
-    breakdown_->setWordWrap(true);
-    style::makeSecondary(breakdown_);
-    header->addWidget(breakdown_);
-    layout->addLayout(header);
+    auto* layout = style::column(this);
+    style::addHeader(layout, count_, 22, {since_, breakdown_});
 
     layout->addWidget(style::divider(this));
     auto* startDate = new QLabel(tr("Start date"), this);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace qm::style {
 
@@ -91,6 +92,28 @@ QWidget* divider(QWidget* parent) {
     line->setForegroundRole(QPalette::Mid);
     line->setFixedHeight(1);
     return line;
+}
+
+QVBoxLayout* column(QWidget* view) {
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    return layout;
+}
+
+void addHeader(QVBoxLayout* column, QLabel* title, int titleSize,
+               std::initializer_list<QLabel*> lines) {
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    title->setFont(titleFont(titleSize));
+    title->setWordWrap(true);
+    header->addWidget(title);
+    for (QLabel* line : lines) {
+        line->setWordWrap(true);
+        makeSecondary(line);
+        header->addWidget(line);
+    }
+    column->addLayout(header);
 }
 
 } // namespace qm::style

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <initializer_list>
 
+class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace qm::style {
@@ -19,5 +22,11 @@ void makeSecondary(QWidget* widget);
 QColor secondaryTextColor(const QPalette& palette);
 // A thin horizontal rule.
 QWidget* divider(QWidget* parent);
+// The column a view lays its sections out in: 14 px apart, edge to edge.
+QVBoxLayout* column(QWidget* view);
+// The column's header: `title` in a large font over the secondary `lines`, 4 px
+// apart, all wrapped so that none is cut short in a wide font.
+void addHeader(QVBoxLayout* column, QLabel* title, int titleSize,
+               std::initializer_list<QLabel*> lines);
 
 } // namespace qm::style

@@ -21,23 +21,12 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
       quitButton_(new QPushButton(tr("Quit"), this)),
       startButton_(new QPushButton(tr("Start counting"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-
-    auto* header = new QVBoxLayout;
-    header->setSpacing(4);
+    auto* layout = style::column(this);
     auto* title = new QLabel(tr("Welcome to Quillmark"), this);
-    title->setFont(style::titleFont(20));
-    title->setWordWrap(true); // never cut short in a wide font
-    header->addWidget(title);
     auto* explanation = new QLabel(tr("Pick the date you want to count from. You can change it "
                                       "any time by clicking the count in your menu bar."),
                                    this);
-    explanation->setWordWrap(true);
-    style::makeSecondary(explanation);
-    header->addWidget(explanation);
-    layout->addLayout(header);
+    style::addHeader(layout, title, 20, {explanation});
 
     layout->addWidget(chooser_);
 

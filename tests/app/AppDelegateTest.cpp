@@ -1,13 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "Dates.h"
-#include "DelegateServices.h"
+#include "DelegateHarness.h"
 #include "TempDir.h"
-#include "VirtualScheduler.h"
-#include "model/Settings.h"
-#include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
-#include "update/UpdateChecker.h"
 #include "update/UpdateStatusView.h"
 
 #include <QDir>
@@ -21,47 +17,18 @@ using namespace qm;
 using qm::test::localDate;
 using qm::test::wallText;
 
+using Harness = qm::test::DelegateHarness;
+
 namespace {
 
-// The delegate on a virtual clock, a fake tray and private notification centres.
-struct Harness {
-    test::ScopedEnv tz{"TZ", "Europe/Berlin"};
-    test::ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
-    test::TempConfigHome home;
-    VirtualScheduler scheduler;
-    test::DelegateServices app;
-    test::FakeStatusBar& bar = app.bar;
-    NotificationCenter& defaultCenter = app.defaultCenter;
-    NotificationCenter& workspaceCenter = app.workspaceCenter;
-    Settings& settings = app.settings;
-    UpdateChecker& updater = app.updates.checker;
-    test::FakeHttpClient& http = app.updates.http;
-    test::FakeLoginItem& loginItem = app.loginItem;
-    test::RecordingOpener& opener = app.updates.opener;
-    int quits = 0;
-    std::shared_ptr<AppDelegate> delegate;
-
-    explicit Harness(Date now, std::optional<Date> stored = std::nullopt, bool atLogin = false)
-        : scheduler(now), app(scheduler, stored) {
-        AppDelegate::Services services = app.services();
-        services.quit = [this] { ++quits; };
-        services.startedAtLogin = atLogin;
-        delegate = std::make_shared<AppDelegate>(std::move(services));
+// The delegate launched on 16 December 2026 at `hour`:`minute` in Berlin,
+// counting from noon on the 6th.
+struct LaunchedOnTheSixteenth : Harness {
+    explicit LaunchedOnTheSixteenth(int hour, int minute = 0)
+        : Harness(localDate("Europe/Berlin", 2026, 12, 16, hour, minute),
+                  localDate("Europe/Berlin", 2026, 12, 6, 12, 0)) {
+        launch();
     }
-    void launch() {
-        delegate->applicationDidFinishLaunching();
-        scheduler.runUntilIdle();
-    }
-    test::FakeStatusButton& button() { return bar.lastItem->button_; }
-    test::FakeStatusItem& item() { return *bar.lastItem; }
-    // Picks the menu entry with `key`, as a host does.
-    void pick(const char* key) {
-        const MenuEntry* entry = item().entry(QString::fromLatin1(key));
-        ASSERT_NE(entry, nullptr) << key;
-        ASSERT_TRUE(entry->action) << key;
-        entry->action();
-    }
-    int titles() const { return static_cast<int>(bar.lastItem->button_.titlesSet.size()); }
 };
 
 } // namespace
@@ -136,9 +103,7 @@ TEST(AppDelegate, EachModelAnnouncementGivesOneDeferredRefresh) {
 }
 
 TEST(AppDelegate, AChangeOfDayCausesExactlyOneExtraRefresh) {
-    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
-              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    h.launch();
+    LaunchedOnTheSixteenth h(14, 37);
     const int before = h.titles();
     // The clock is set forward two days: the midnight timer is past due and fires,
     // its refresh moves the day, and the announcement brings one more refresh,
@@ -152,9 +117,7 @@ TEST(AppDelegate, AChangeOfDayCausesExactlyOneExtraRefresh) {
 }
 
 TEST(AppDelegate, EverySystemNotificationRefreshesAtOnce) {
-    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
-              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    h.launch();
+    LaunchedOnTheSixteenth h(14, 37);
     struct {
         NotificationCenter* center;
         Notification name;
@@ -173,9 +136,7 @@ TEST(AppDelegate, EverySystemNotificationRefreshesAtOnce) {
 
 TEST(AppDelegate, TheNextRefreshAfterAZoneChangeCountsInTheNewZone) {
     // 20:00 in Berlin on the 16th is 06:00 on the 17th in Sydney.
-    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 20, 0),
-              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    h.launch();
+    LaunchedOnTheSixteenth h(20);
     ASSERT_EQ(h.button().title(), QStringLiteral("10 days"));
     qputenv("TZ", "Australia/Sydney");
     h.defaultCenter.post(Notification::systemTimeZoneDidChange);
@@ -186,9 +147,7 @@ TEST(AppDelegate, TheNextRefreshAfterAZoneChangeCountsInTheNewZone) {
 
 TEST(AppDelegate, TheMinuteTimerRefreshesEverySixtySeconds) {
     // With a start date, so the panel does not open by itself and refresh.
-    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
-              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
-    h.launch();
+    LaunchedOnTheSixteenth h(10);
     const int before = h.titles();
     h.scheduler.advance(59);
     EXPECT_EQ(h.titles(), before);
@@ -384,9 +343,9 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
     Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0));
     h.launch();
     h.scheduler.advance(1); // the first-run panel
-    ASSERT_TRUE(h.delegate->panel().isVisible());
+    ASSERT_TRUE(h.panel().isVisible());
     h.delegate->togglePanel();
-    ASSERT_FALSE(h.delegate->panel().isVisible());
+    ASSERT_FALSE(h.panel().isVisible());
 
     h.settings.setStartDate(localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
     h.scheduler.runUntilIdle();
@@ -397,12 +356,12 @@ TEST(AppDelegateMenu, FollowsTheModelAndItsEntriesAct) {
 
     // The date entry opens the panel once the host's menu is gone, and never closes it.
     h.pick("date");
-    EXPECT_FALSE(h.delegate->panel().isVisible());
+    EXPECT_FALSE(h.panel().isVisible());
     h.scheduler.advance(0.3);
-    EXPECT_TRUE(h.delegate->panel().isVisible());
+    EXPECT_TRUE(h.panel().isVisible());
     h.pick("date");
     h.scheduler.advance(0.3);
-    EXPECT_TRUE(h.delegate->panel().isVisible());
+    EXPECT_TRUE(h.panel().isVisible());
 
     h.pick("quit");
     EXPECT_EQ(h.quits, 1);
@@ -456,15 +415,15 @@ TEST(AppDelegateNoTray, AUserStartWithoutATrayOpensAWindowAndALoginStartWaits) {
         h.bar.shown = c.tray;
         h.launch();
         h.scheduler.advance(0.5);
-        EXPECT_EQ(h.delegate->panel().isVisible(), c.panelAtFirstRun) << c.name;
+        EXPECT_EQ(h.panel().isVisible(), c.panelAtFirstRun) << c.name;
         h.scheduler.advance(AppDelegate::trayWait - 0.6);
-        EXPECT_EQ(h.delegate->panel().isVisible(), c.panelAtFirstRun) << c.name;
+        EXPECT_EQ(h.panel().isVisible(), c.panelAtFirstRun) << c.name;
         h.scheduler.advance(0.2);
-        EXPECT_EQ(h.delegate->panel().isShownAsWindow(), c.window) << c.name;
-        EXPECT_EQ(h.delegate->panel().isVisible(), c.window || c.panelAtFirstRun) << c.name;
+        EXPECT_EQ(h.panel().isShownAsWindow(), c.window) << c.name;
+        EXPECT_EQ(h.panel().isVisible(), c.window || c.panelAtFirstRun) << c.name;
         // Nothing later changes it, and the title is there all along.
         h.scheduler.advance(120);
-        EXPECT_EQ(h.delegate->panel().isShownAsWindow(), c.window) << c.name;
+        EXPECT_EQ(h.panel().isShownAsWindow(), c.window) << c.name;
         EXPECT_EQ(h.button().title(),
                   c.date ? QStringLiteral("12 days") : QStringLiteral("Set start date"))
             << c.name;
@@ -477,7 +436,7 @@ TEST(AppDelegateNoTray, TheWindowIsCentredWideEnoughAndKeepsTheCountCurrent) {
     h.bar.shown = false;
     h.launch();
     h.scheduler.advance(AppDelegate::trayWait);
-    const PanelWindow& window = h.delegate->panel();
+    const PanelWindow& window = h.panel();
     ASSERT_TRUE(window.isShownAsWindow());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmark"));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -496,7 +455,7 @@ TEST(AppDelegateNoTray, ATrayThatComesLateShowsTheItemTheWindowStaysAndLosesTheH
     h.bar.shown = false;
     h.launch();
     h.scheduler.advance(AppDelegate::trayWait);
-    PanelWindow& window = h.delegate->panel();
+    PanelWindow& window = h.panel();
     ASSERT_TRUE(window.isShownAsWindow());
     ASSERT_EQ(hints(window).size(), 1);
     const int withHint = window.height();
@@ -520,14 +479,14 @@ TEST(AppDelegateNoTray, AFirstRunWhoseTrayComesWithinTheWaitOpensWhenItDoes) {
     h.bar.shown = false;
     h.launch();
     h.scheduler.advance(1.0);
-    ASSERT_FALSE(h.delegate->panel().isVisible());
+    ASSERT_FALSE(h.panel().isVisible());
     h.item().setShown(true);
-    EXPECT_TRUE(h.delegate->panel().isVisible());
-    EXPECT_FALSE(h.delegate->panel().isShownAsWindow());
+    EXPECT_TRUE(h.panel().isVisible());
+    EXPECT_FALSE(h.panel().isShownAsWindow());
     // The tray check finds the item shown and leaves the panel alone.
     h.scheduler.advance(AppDelegate::trayWait);
-    EXPECT_TRUE(h.delegate->panel().isVisible());
-    EXPECT_FALSE(h.delegate->panel().isShownAsWindow());
+    EXPECT_TRUE(h.panel().isVisible());
+    EXPECT_FALSE(h.panel().isShownAsWindow());
 }
 
 TEST(AppDelegateNoTray, ATrayRestartingAtTheCheckIsNoReasonForAWindow) {
@@ -538,7 +497,7 @@ TEST(AppDelegateNoTray, ATrayRestartingAtTheCheckIsNoReasonForAWindow) {
     h.scheduler.advance(1.0);
     h.item().setShown(false);
     h.scheduler.advance(AppDelegate::trayWait);
-    EXPECT_FALSE(h.delegate->panel().isVisible());
+    EXPECT_FALSE(h.panel().isVisible());
 }
 
 TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaiting) {
@@ -546,8 +505,8 @@ TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaitin
     user.bar.shown = false;
     user.launch();
     user.scheduler.advance(AppDelegate::trayWait);
-    ASSERT_TRUE(user.delegate->panel().isShownAsWindow());
-    user.delegate->panel().dismiss();
+    ASSERT_TRUE(user.panel().isShownAsWindow());
+    user.panel().dismiss();
     EXPECT_EQ(user.quits, 1);
 
     Harness login(noon, twelveDaysAgo, true);
@@ -556,11 +515,11 @@ TEST(AppDelegateNoTray, ClosingTheWindowEndsAUserStartAndLeavesALoginStartWaitin
     login.scheduler.advance(60);
     // A later launch brings the window up; closing it goes back to waiting.
     login.delegate->reopen();
-    ASSERT_TRUE(login.delegate->panel().isShownAsWindow());
-    login.delegate->panel().dismiss();
+    ASSERT_TRUE(login.panel().isShownAsWindow());
+    login.panel().dismiss();
     EXPECT_EQ(login.quits, 0);
     login.scheduler.advance(60);
-    EXPECT_FALSE(login.delegate->panel().isVisible());
+    EXPECT_FALSE(login.panel().isVisible());
 }
 
 TEST(AppDelegateNoTray, ALaterLaunchOpensAtTheItemOrCentredNeverAtThePointer) {
@@ -583,10 +542,10 @@ TEST(AppDelegateNoTray, ALaterLaunchOpensAtTheItemOrCentredNeverAtThePointer) {
         if (c.clicked) {
             h.button().click(*c.clicked);
             h.scheduler.runUntilIdle();
-            h.delegate->panel().dismiss();
+            h.panel().dismiss();
         }
         h.delegate->reopen();
-        const PanelWindow& panel = h.delegate->panel();
+        const PanelWindow& panel = h.panel();
         ASSERT_TRUE(panel.isVisible()) << c.name;
         EXPECT_EQ(panel.isShownAsWindow(), c.window) << c.name;
         const QRect frame = panel.geometry();
@@ -631,8 +590,8 @@ TEST(AppDelegateNoTray, TheHintIsShownTheFirstTimeOnlyAndSaysWhatFitsTheDesktop)
         h.bar.shown = false;
         h.launch();
         h.scheduler.advance(AppDelegate::trayWait);
-        ASSERT_TRUE(h.delegate->panel().isShownAsWindow()) << c.desktop;
-        const QStringList shown = hints(h.delegate->panel());
+        ASSERT_TRUE(h.panel().isShownAsWindow()) << c.desktop;
+        const QStringList shown = hints(h.panel());
         const PreferenceValue stored = Preferences::standard().object(AppDelegate::trayHintKey);
         if (c.hint) {
             ASSERT_EQ(shown.size(), 1) << c.desktop;
@@ -646,6 +605,6 @@ TEST(AppDelegateNoTray, TheHintIsShownTheFirstTimeOnlyAndSaysWhatFitsTheDesktop)
         }
         // A later launch while it is open: the same window, the same hint.
         h.delegate->reopen();
-        EXPECT_EQ(hints(h.delegate->panel()), shown) << c.desktop;
+        EXPECT_EQ(hints(h.panel()), shown) << c.desktop;
     }
 }

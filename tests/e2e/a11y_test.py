@@ -6,7 +6,6 @@ dbus-run-session.
 
 import json
 import os
-import sys
 import unittest
 from pathlib import Path
 
@@ -55,12 +54,7 @@ class PanelForEveryone(PanelTest):
     def test_the_open_panel_is_a_window_of_the_application_and_every_control_has_a_name(self):
         app, item = self.start(days_ago=12)
         self.open_panel(app)
-        tree = accessibility.wait_for_window(self.desktop.env)
-        print("\n" + accessibility.describe(tree), file=sys.stderr)
-        window = next(w for w in tree["windows"] if w["name"] == "Quillmark")
-        self.assertIn(window["role"], accessibility.WINDOW_ROLES)
-        self.assertIn("showing", window["states"])
-        self.assertEqual(accessibility.unnamed(window), [])
+        tree, window = accessibility.shown_window(self.desktop.env)
         shown = {(o["role"], o["name"]) for o in window["objects"]}
         for control in [("spin button", "Start date"), ("push button", "Previous month"),
                         ("push button", "Next month"), ("check box", "Open at login"),

@@ -63,6 +63,22 @@ def wait_for_window(env, name="Quillmark", timeout=20):
                     timeout=timeout, interval=0.3)
 
 
+def shown_window(env, name="Quillmark"):
+    """The application's window once it is listed, with the tree written to the
+    log: (tree, window). Fails unless the window is one, is showing and names
+    every control a screen reader announces by its name."""
+    tree = wait_for_window(env, name)
+    print("\n" + describe(tree), file=sys.stderr)
+    window = next(w for w in tree["windows"] if w["name"] == name)
+    if window["role"] not in WINDOW_ROLES:
+        raise AssertionError(f"{name!r} is a {window['role']}, not a window")
+    if "showing" not in window["states"]:
+        raise AssertionError(f"{name!r} is not showing: {window['states']}")
+    if missing := unnamed(window):
+        raise AssertionError(f"controls without a name in {name!r}: {missing}")
+    return tree, window
+
+
 def unnamed(window):
     """The objects of a window that a screen reader would announce without a name."""
     return [o for o in window["objects"] if o["role"] in NAMED_ROLES and not o["name"].strip()]

@@ -7,8 +7,6 @@ One Cinnamon session serves every test here; each test starts and ends its own
 instance of the program.
 """
 
-import sys
-import time
 import unittest
 
 from cinnamon import Cinnamon
@@ -17,23 +15,10 @@ from hosttest import BarHostTest, ItemClickChecks, icon_box
 # The status applet draws icons this large in the default 40 px panel.
 ICON_SIZE = 24
 
-host = None
-
-
-def setUpModule():
-    global host
-    started = time.monotonic()
-    host = Cinnamon().__enter__()
-    unittest.addModuleCleanup(host.close)
-    print(f"\nCinnamon up in {time.monotonic() - started:.1f} s", file=sys.stderr)
-
 
 class CinnamonTest(ItemClickChecks, BarHostTest):
     name = "cinnamon"
-
-    @classmethod
-    def setUpClass(cls):
-        cls.host = host
+    session = Cinnamon
 
     def item_drawn(self, picture, changes):
         # The status icons grow leftwards: the new one is the leftmost change.

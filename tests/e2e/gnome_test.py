@@ -301,12 +301,7 @@ class GnomeTray:
         app, item = self.start(12)
         box = self.item_box()
         self.open_by_activate(app, (box[0] + box[2]) // 2, self.bar // 2)
-        tree = accessibility.wait_for_window(desktop.env)
-        print("\n" + accessibility.describe(tree), file=sys.stderr)
-        window = next(w for w in tree["windows"] if w["name"] == "Quillmark")
-        self.assertIn(window["role"], accessibility.WINDOW_ROLES)
-        self.assertIn("showing", window["states"])
-        self.assertEqual(accessibility.unnamed(window), [])
+        _, window = accessibility.shown_window(desktop.env)
         shown = {(o["role"], o["name"]) for o in window["objects"]}
         self.assertIn(("spin button", "Start date"), shown)
         self.assertIn(("check box", "Open at login"), shown)

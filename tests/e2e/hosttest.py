@@ -1,5 +1,5 @@
-"""What the Plasma and sway tests share: timing, the program's life, and how
-the count must read in a tray icon."""
+"""What the tests on tray hosts share: the desktop's session, timing, the
+program's life, and how the count must read in a tray icon."""
 
 import sys
 import time
@@ -26,8 +26,29 @@ def icon_box(picture, columns, size):
     return IconReading(picture, box).drawn() and box
 
 
+_sessions = {}
+
+
+def shared_session(rig):
+    """The one session of a rig (its class) that serves every test of the module:
+    started at the first call, closed with the module."""
+    if rig not in _sessions:
+        started = time.monotonic()
+        _sessions[rig] = rig().__enter__()
+        unittest.addModuleCleanup(lambda: _sessions.pop(rig).close())
+        print(f"\n{rig.__name__} up in {time.monotonic() - started:.1f} s", file=sys.stderr)
+    return _sessions[rig]
+
+
 class HostTest(unittest.TestCase):
     host = None  # the desktop the test runs on
+    session = None  # a rig whose one session serves the module, if the tests share one
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.session:
+            cls.host = shared_session(cls.session)
 
     def setUp(self):
         self.started = time.monotonic()
@@ -101,6 +122,17 @@ class HostTest(unittest.TestCase):
         if shown:
             return self.wait_until("the panel to open", lambda: (p := self.panels()) and p[0], timeout)
         return self.wait_until("the panel to close", lambda: not self.panels(), timeout)
+
+    def assert_item_reopens_and_escape_closes(self):
+        """After a click elsewhere closed the panel, a click on the item (self.icon)
+        opens it again and Escape closes it."""
+        # The pointer's way back to the bar: a click that follows at once counts
+        # as the same one that closed the panel.
+        time.sleep(0.8)
+        self.host.click(*self.icon)
+        self.wait_panel()
+        self.host.key("Escape")
+        self.wait_panel(shown=False)
 
 
 class BarHostTest(HostTest):

@@ -6,8 +6,6 @@ One MATE session serves every test here; each test starts and ends its own
 instance of the program.
 """
 
-import sys
-import time
 import unittest
 
 from desktop import ITEM_INTERFACE, gvariant_strings
@@ -15,23 +13,10 @@ from hosttest import MIN_CONTRAST, BarHostTest, ItemClickChecks
 from mate import Mate
 from screen import contrast, lettering, median_colour
 
-host = None
-
-
-def setUpModule():
-    global host
-    started = time.monotonic()
-    host = Mate().__enter__()
-    unittest.addModuleCleanup(host.close)
-    print(f"\nMATE up in {time.monotonic() - started:.1f} s", file=sys.stderr)
-
 
 class MateTest(ItemClickChecks, BarHostTest):
     name = "mate"
-
-    @classmethod
-    def setUpClass(cls):
-        cls.host = host
+    session = Mate
 
     def item_drawn(self, picture, changes):
         # The notification area grows leftwards from the clock; the label's words lie apart.

@@ -6,7 +6,6 @@ One Plasma session serves every test here (it takes long to start); each test
 starts and ends its own instance of the program.
 """
 
-import sys
 import time
 import unittest
 
@@ -21,26 +20,17 @@ PANEL_WIDTH = 280
 # Texts are lines at least this tall; thinner bands are rules and frames.
 MIN_TEXT_HEIGHT = 6
 
-host = None
-
-
-def setUpModule():
-    global host
-    started = time.monotonic()
-    host = Plasma().__enter__()
-    unittest.addModuleCleanup(host.close)
-    print(f"\nPlasma up in {time.monotonic() - started:.1f} s", file=sys.stderr)
-
 
 class PlasmaTest(HostTest):
+    session = Plasma
     theme = "light"
 
     @classmethod
     def setUpClass(cls):
-        cls.host = host
-        if host.theme != cls.theme:
-            host.apply_theme(cls.theme)
-            host.settled_tray(f"plasma-tray-{cls.theme}")
+        super().setUpClass()
+        if cls.host.theme != cls.theme:
+            cls.host.apply_theme(cls.theme)
+            cls.host.settled_tray(f"plasma-tray-{cls.theme}")
 
     def shot(self, name):
         return self.host.screenshot(f"plasma-{self.theme}-{name}")
@@ -131,11 +121,7 @@ class PlasmaLight(ThemeChecks, PlasmaTest):
             self.assertEqual(self.wait_panel(), panel, f"round {round}: the panel moved")
         self.host.click(300, 300)
         self.wait_panel(shown=False)
-        time.sleep(0.8)
-        self.host.click(*self.icon)
-        self.wait_panel()
-        self.host.key("Escape")
-        self.wait_panel(shown=False)
+        self.assert_item_reopens_and_escape_closes()
 
     def test_first_run_opens_the_panel_by_the_tray_or_centred(self):
         app, item = self.start_app(days_ago=None)

@@ -9,7 +9,6 @@ thickness, and the click point the item receives.
 """
 
 import sys
-import time
 import unittest
 
 from desktop import wait_for
@@ -18,21 +17,9 @@ from plasma_wayland import PlasmaWayland
 
 PANEL_WIDTH = 280
 
-host = None
-
-
-def setUpModule():
-    global host
-    started = time.monotonic()
-    host = PlasmaWayland().__enter__()
-    unittest.addModuleCleanup(host.close)
-    print(f"\nPlasma (Wayland) up in {time.monotonic() - started:.1f} s", file=sys.stderr)
-
 
 class PlasmaWaylandTest(HostTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.host = host
+    session = PlasmaWayland
 
     def start_app(self, days_ago=None):
         """Starts the program; returns it, its item and the item's middle on the screen.

@@ -4,7 +4,6 @@ tray, and the panel a click on it opens, driven by a real (virtual) pointer.
 Each test runs on a session of its own: sway starts in about a second.
 """
 
-import time
 import unittest
 
 from hosttest import HostTest
@@ -75,13 +74,7 @@ class SwayTest(HostTest):
         # The empty workspace, far from the centred panel.
         self.host.click(100, HEIGHT - 100)
         self.wait_panel(shown=False)
-        # The pointer's way back up to the bar: a click that follows at once
-        # counts as the same one that closed the panel.
-        time.sleep(0.8)
-        self.host.click(*self.icon)
-        self.wait_panel()
-        self.host.key("Escape")
-        self.wait_panel(shown=False)
+        self.assert_item_reopens_and_escape_closes()
 
     def test_first_run_opens_a_floating_panel(self):
         self.start_app(days_ago=None)

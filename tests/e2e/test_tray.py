@@ -24,6 +24,17 @@ class TrayTest(unittest.TestCase):
                                env=desktop.env, capture_output=True, text=True, timeout=10)
         self.assertEqual(found.stdout.strip(), "", "the fallback icon is still shown")
 
+    def assertCountShownOnce(self, desktop, app, shot):
+        """The program's item comes up with "12 days", shown once, and the program
+        ends without output. Returns the item."""
+        item = desktop.wait_for_item(app)
+        self.assertEqual(desktop.label(item), "12 days")
+        time.sleep(0.5)
+        self.assertNoWindowOf(desktop, app)
+        desktop.screenshot(shot)
+        self.assertSilent(desktop, app)
+        return item
+
 
 class TrayLabel(TrayTest):
     CASES = [
@@ -64,14 +75,7 @@ class TrayHost(TrayTest):
             desktop.stop_panel()
             self.assertIsNone(app.poll(), "the program ended with its tray host")
             desktop.start_panel()
-
-            item = desktop.wait_for_item(app)
-            self.assertEqual(item, first)
-            self.assertEqual(desktop.label(item), "12 days")
-            time.sleep(0.5)
-            self.assertNoWindowOf(desktop, app)
-            desktop.screenshot("panel-restarted")
-            self.assertSilent(desktop, app)
+            self.assertEqual(self.assertCountShownOnce(desktop, app, "panel-restarted"), first)
 
     def test_item_appears_when_a_tray_host_starts_after_the_program(self):
         with self.desktop() as desktop:
@@ -82,12 +86,7 @@ class TrayHost(TrayTest):
             self.assertIsNone(app.poll(), "the program ended without a tray host")
 
             desktop.start_panel()
-            item = desktop.wait_for_item(app)
-            self.assertEqual(desktop.label(item), "12 days")
-            time.sleep(0.5)
-            self.assertNoWindowOf(desktop, app)
-            desktop.screenshot("panel-started-later")
-            self.assertSilent(desktop, app)
+            self.assertCountShownOnce(desktop, app, "panel-started-later")
 
 
 class TrayMidnight(TrayTest):

@@ -1,6 +1,6 @@
 #include "install/Installer.h"
 
-#include "DelegateServices.h"
+#include "DelegateHarness.h"
 #include "InstallFixture.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"

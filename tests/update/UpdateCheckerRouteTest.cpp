@@ -1,4 +1,4 @@
-#include "UpdateCheckerFixture.h"
+#include "UpdateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 const QByteArray notNewerBody = R"({"version":"1.3","build":11,"url":"https://dl.example/q.tgz"})";
 
 // A checker whose system has, or has not, a route to the feed's host.
-struct RoutedFixture : test::UpdateCheckerFixture {
+struct RoutedFixture : test::UpdateFixture {
     bool routed = false;
     QStringList asked;
 

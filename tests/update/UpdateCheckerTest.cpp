@@ -1,6 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "UpdateCheckerFixture.h"
+#include "UpdateFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ State offered() {
                     *Url::parse(QStringLiteral("https://dl.example/q-1.4.tgz"))});
 }
 
-struct Fixture : test::UpdateCheckerFixture {
+struct Fixture : test::UpdateFixture {
     // Answers a pending request and lets the reply reach the main loop.
     void reply(std::size_t index, const std::optional<QByteArray>& body) {
         if (body)

@@ -1,14 +1,8 @@
 #include "update/UpdateStatusView.h"
 
-#include "FakeHttpClient.h"
 #include "QtPrinters.h"
-#include "StaticApplicationInfo.h"
-#include "TempDir.h"
-#include "UpdateFakes.h"
-#include "VirtualScheduler.h"
-#include "platform/net/UrlOpener.h"
+#include "UpdateFixture.h"
 #include "update/CheckButton.h"
-#include "update/UpdateChecker.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,16 +21,8 @@ using test::RecordingOpener;
 
 enum class Reach { idle, checking, automaticInFlight, upToDate, failed, offer };
 
-struct Fixture {
-    test::TempConfigHome home;
-    VirtualScheduler scheduler{Date(1'700'000'000)};
-    test::FakeHttpClient http;
-    StaticApplicationInfo info = StaticApplicationInfo::release("1.3");
-    UpdateChecker checker{
-        UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
-    RecordingOpener opener;
-
-    UpdateStatusView::Services viewServices() { return {checker, scheduler, opener}; }
+struct Fixture : test::UpdateFixture {
+    UpdateStatusView::Services viewServices() { return {*checker, scheduler, opener}; }
 
     // Brings the checker to a state the way a user would meet it, then lets views catch up.
     void reach(Reach r, const QByteArray& feed = {}) {
@@ -44,21 +30,21 @@ struct Fixture {
         case Reach::idle:
             break;
         case Reach::checking:
-            checker.check(true);
+            checker->check(true);
             break;
         case Reach::automaticInFlight:
-            checker.check(false);
+            checker->check(false);
             break;
         case Reach::upToDate:
-            checker.check(true);
+            checker->check(true);
             http.replyBody(0, R"({"version":"1.3","build":11,"url":"http://u"})");
             break;
         case Reach::failed:
-            checker.check(true);
+            checker->check(true);
             http.fail(0);
             break;
         case Reach::offer:
-            checker.check(true);
+            checker->check(true);
             http.replyBody(0, feed);
             break;
         }
@@ -185,7 +171,7 @@ TEST(UpdateStatusView, ReReadsTheCheckerOnTheTurnAfterItsAnnouncement) {
     UpdateStatusView view(f.viewServices());
     f.reach(Reach::upToDate);
     ASSERT_EQ(texts(view.layout()), QStringList{upToDate});
-    f.checker.check(true); // announces "checking", then stores it
+    f.checker->check(true); // announces "checking", then stores it
     EXPECT_EQ(texts(view.layout()), QStringList{upToDate}) << "read before the store";
     f.scheduler.runUntilIdle();
     EXPECT_EQ(texts(view.layout()), QStringList{});
@@ -208,7 +194,7 @@ TEST(UpdateStatusView, DownloadHandsTheAddressUnchangedToTheOpener) {
     EXPECT_TRUE(download->isDefault());
     download->click();
     EXPECT_EQ(f.opener.opened, QStringList{url});
-    EXPECT_TRUE(f.checker.updateAvailable()) << "the offer stays";
+    EXPECT_TRUE(f.checker->updateAvailable()) << "the offer stays";
 
     // Return presses it, wherever the focus is in the panel.
     view.show();
@@ -264,7 +250,7 @@ class CheckButtonLook : public ::testing::TestWithParam<ButtonCase> {};
 TEST_P(CheckButtonLook, FollowsTheState) {
     const auto& c = GetParam();
     Fixture f;
-    CheckButton button(CheckButton::Services{f.checker, f.scheduler});
+    CheckButton button(CheckButton::Services{*f.checker, f.scheduler});
     f.reach(c.reach, R"({"version":"1.4","build":12,"url":"http://u"})");
     EXPECT_EQ(button.text(), c.title);
     EXPECT_EQ(button.busy(), c.busy);
@@ -287,11 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckButton, StartsOneManualCheckAndIsBusyAtOnce) {
     Fixture f;
     f.reach(Reach::offer, R"({"version":"1.4","build":12,"url":"http://u"})");
-    CheckButton button(CheckButton::Services{f.checker, f.scheduler});
+    CheckButton button(CheckButton::Services{*f.checker, f.scheduler});
     button.click();
     button.click();
     EXPECT_EQ(f.http.requestCount, 2) << "one for the offer, one for the click";
-    EXPECT_EQ(f.checker.state(), UpdateChecker::State::checking());
+    EXPECT_EQ(f.checker->state(), UpdateChecker::State::checking());
     EXPECT_TRUE(button.busy());
     EXPECT_NE(button.palette().color(QPalette::Active, QPalette::ButtonText),
               QApplication::palette().color(QPalette::Active, QPalette::ButtonText))

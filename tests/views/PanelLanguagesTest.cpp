@@ -1,7 +1,5 @@
-#include "FakeStatusBar.h"
-#include "UpdateFakes.h"
+#include "DelegateHarness.h"
 #include "ViewHarness.h"
-#include "app/AppDelegate.h"
 #include "platform/core/Translations.h"
 #include "platform/panel/PanelWindow.h"
 #include "views/PanelView.h"
@@ -25,29 +23,15 @@ public:
 };
 
 // The program's panel, opened as on the first run or by a click on the item.
-struct OpenPanel : test::ViewHarness {
-    test::FakeStatusBar bar;
-    NotificationCenter defaultCenter, workspaceCenter;
-    test::FakeUpdates updates{scheduler};
-    std::shared_ptr<AppDelegate> delegate;
-
-    explicit OpenPanel(std::optional<Date> stored) {
+struct OpenPanel : test::DelegateHarness {
+    explicit OpenPanel(std::optional<Date> stored) : DelegateHarness(test::viewTestNow(), stored) {
+        launch();
         if (stored)
-            settings->setStartDate(*stored);
-        AppDelegate::Services services{*settings,     scheduler,       bar,
-                                       defaultCenter, workspaceCenter, updates.checker,
-                                       loginItem,     updates.opener,  &Preferences::standard};
-        services.quit = [this] { ++quits; };
-        delegate = std::make_shared<AppDelegate>(std::move(services));
-        delegate->applicationDidFinishLaunching();
-        scheduler.runUntilIdle();
-        if (stored)
-            bar.lastItem->button_.click(QPoint(600, 12));
+            button().click(QPoint(600, 12));
         else
             scheduler.advance(0.5);
         test::settle();
     }
-    PanelWindow& panel() { return delegate->panel(); }
 };
 
 // Texts on the panel that are cut short: a label or button given less room than

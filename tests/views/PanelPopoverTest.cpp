@@ -1,13 +1,8 @@
-#include "FakeHttpClient.h"
-#include "FakeStatusBar.h"
-#include "StaticApplicationInfo.h"
-#include "UpdateFakes.h"
+#include "DelegateHarness.h"
 #include "ViewHarness.h"
-#include "app/AppDelegate.h"
 #include "platform/panel/PanelSize.h"
 #include "platform/panel/PanelWindow.h"
 #include "update/CheckButton.h"
-#include "update/UpdateChecker.h"
 #include "views/DateChooser.h"
 #include "views/MainView.h"
 #include "views/PanelView.h"
@@ -35,31 +30,13 @@ using qm::test::localDate;
 
 namespace {
 
-// The delegate with its panel on a virtual clock and a fake tray.
-struct Harness : test::ViewHarness {
-    test::FakeStatusBar bar;
-    NotificationCenter defaultCenter, workspaceCenter;
-    test::FakeHttpClient http;
-    StaticApplicationInfo info = StaticApplicationInfo::release("1.3");
-    UpdateChecker checker{
-        UpdateChecker::Environment{scheduler, http, &Preferences::standard, info}};
-    test::RecordingOpener opener;
-    std::shared_ptr<AppDelegate> delegate;
-
-    explicit Harness(std::optional<Date> stored = std::nullopt, bool withButton = true) {
-        if (stored)
-            settings->setStartDate(*stored);
+// The delegate launched with its panel, at the views' moment.
+struct Harness : test::DelegateHarness {
+    explicit Harness(std::optional<Date> stored = std::nullopt, bool withButton = true)
+        : DelegateHarness(test::viewTestNow(), stored) {
         bar.withButton = withButton;
-        AppDelegate::Services services{*settings,     scheduler,       bar,
-                                       defaultCenter, workspaceCenter, checker,
-                                       loginItem,     opener,          &Preferences::standard};
-        services.quit = [this] { ++quits; };
-        delegate = std::make_shared<AppDelegate>(std::move(services));
-        delegate->applicationDidFinishLaunching();
-        scheduler.runUntilIdle();
+        launch();
     }
-    test::FakeStatusButton& button() { return bar.lastItem->button_; }
-    PanelWindow& panel() { return delegate->panel(); }
     PanelView& content() { return *qobject_cast<PanelView*>(panel().contentView()); }
 };
 
@@ -156,17 +133,17 @@ TEST(PanelPopover, TheOpenPanelFollowsEveryChangeOfItsContentAtOnce) {
         heights.push_back(height);
     };
 
-    h.checker.check(true);
+    h.updater.check(true);
     h.http.replyBody(0, R"({"version":"1.3","build":11,"url":"https://e.example/q"})");
     settled("up to date shown");
     h.scheduler.advance(5);
     settled("up to date cleared");
-    h.checker.check(true);
+    h.updater.check(true);
     h.http.fail(0);
     settled("failure shown");
     h.scheduler.advance(5);
     settled("failure cleared");
-    h.checker.check(false);
+    h.updater.check(false);
     h.http.replyBody(
         0, R"({"version":"1.4","build":12,"notes":"Faster.\nFixes.","url":"https://e.example/q"})");
     settled("offer arrived");
@@ -196,7 +173,7 @@ TEST_P(LongNotes, NoFeedTextPushesThePanelOffTheScreen) {
     const TextScale larger(GetParam());
     Harness h(localDate("Europe/Berlin", 2026, 12, 4, 9, 0));
     const QString notes = QStringLiteral("Line of notes that goes on. ").repeated(3700); // ~100 KB
-    h.checker.check(false);
+    h.updater.check(false);
     h.http.replyBody(
         0,
         QByteArray(
@@ -244,7 +221,7 @@ struct OpenMainPanel : Harness {
     CheckButton* check = nullptr;
 
     OpenMainPanel() : Harness(fourthOfDecember) {
-        checker.check(false);
+        updater.check(false);
         http.replyBody(0, R"({"version":"1.4","build":12,"url":"https://e.example/q"})");
         scheduler.runUntilIdle();
         test::settle();

@@ -2,6 +2,7 @@
 
 #include "Dates.h"
 #include "FakeLoginItem.h"
+#include "Locale.h"
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 #include "model/Settings.h"
@@ -9,7 +10,6 @@
 #include "views/ViewServices.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 #include <memory>
 #include <ostream>
@@ -30,32 +30,21 @@ inline void settle() {
         QCoreApplication::sendPostedEvents();
 }
 
-// Qt's locale for the lifetime of the object; Qt reads the environment's only at start-up.
-class ScopedQtLocale {
-public:
-    explicit ScopedQtLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~ScopedQtLocale() { QLocale::setDefault(previous_); }
-    ScopedQtLocale(const ScopedQtLocale&) = delete;
-    ScopedQtLocale& operator=(const ScopedQtLocale&) = delete;
-
-private:
-    QLocale previous_;
-};
+// The moment view tests start at, a quarter second into a minute.
+inline Date viewTestNow() {
+    return localDate("Europe/Berlin", 2026, 12, 16, 14, 37).addingTimeInterval(0.25);
+}
 
 // Views on a virtual clock in Berlin, in US English, with preferences in a temporary folder.
 struct ViewHarness {
-    ScopedEnv tz{"TZ", "Europe/Berlin"};
-    ScopedEnv lc{"LC_ALL", "en_US.UTF-8"};
-    ScopedQtLocale qtLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    InBerlinInEnglish place;
     TempConfigHome home;
     VirtualScheduler scheduler;
     FakeLoginItem loginItem;
     int quits = 0;
     std::unique_ptr<Settings> settings;
 
-    explicit ViewHarness(
-        Date now = localDate("Europe/Berlin", 2026, 12, 16, 14, 37).addingTimeInterval(0.25))
-        : scheduler(now) {
+    explicit ViewHarness(Date now = viewTestNow()) : scheduler(now) {
         settings =
             std::make_unique<Settings>(Settings::Environment{scheduler, &Preferences::standard});
     }
