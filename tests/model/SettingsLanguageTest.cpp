@@ -6,6 +6,7 @@
 #include "platform/core/Translations.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -36,6 +37,16 @@ struct Counting {
     void startOn(int y, int m, int d) { settings.setStartDate(localDate("UTC", y, m, d, 9)); }
 };
 
+// A text of a model in `language`, numbers as in the locale `numbers`, started `days` ago.
+QString countedIn(const char* language, const char* numbers, std::int64_t days,
+                  const std::function<QString(const Settings&)>& text) {
+    test::ScopedEnv lc("LC_ALL", numbers);
+    Language interface(language);
+    Counting f;
+    f.startDaysAgo(days);
+    return text(f.settings);
+}
+
 struct TitleCase {
     const char* language;
     const char* numbers; // LC_ALL: the number's format
@@ -49,11 +60,8 @@ class TranslatedTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TranslatedTitle, TakesTheLanguagesPluralFormAndTheLocalesNumber) {
     const auto& c = GetParam();
-    test::ScopedEnv lc("LC_ALL", c.numbers);
-    Language language(c.language);
-    Counting f;
-    f.startDaysAgo(c.days);
-    EXPECT_EQ(f.settings.label(), QString::fromUtf8(c.title));
+    EXPECT_EQ(countedIn(c.language, c.numbers, c.days, &Settings::label),
+              QString::fromUtf8(c.title));
 }
 
 // Arabic's count is isolated (LRI, PDI) after a right-to-left mark, so that it
@@ -121,11 +129,8 @@ constexpr auto ymd = Settings::BarForm::yearsMonthsDays;
 
 TEST_P(BarForms, WriteTheLanguagesOwnShortUnitsWithTheLocalesNumbers) {
     const auto& c = GetParam();
-    test::ScopedEnv lc("LC_ALL", c.numbers);
-    Language language(c.language);
-    Counting f;
-    f.startDaysAgo(c.days);
-    EXPECT_EQ(f.settings.barLabel(c.form), QString::fromUtf8(c.title));
+    const auto inForm = [&c](const Settings& s) { return s.barLabel(c.form); };
+    EXPECT_EQ(countedIn(c.language, c.numbers, c.days, inForm), QString::fromUtf8(c.title));
 }
 
 INSTANTIATE_TEST_SUITE_P(
