@@ -183,6 +183,10 @@ Options:
         <source>Quit Quillmark</source>
         <translation>إنهاء Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>العرض في الشريط</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

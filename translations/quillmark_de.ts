@@ -162,6 +162,10 @@ Optionen:
         <source>Quit Quillmark</source>
         <translation>Quillmark beenden</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>In der Leiste zeigen</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

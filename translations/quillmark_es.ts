@@ -162,6 +162,10 @@ Opciones:
         <source>Quit Quillmark</source>
         <translation>Salir de Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>Mostrar en la barra</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

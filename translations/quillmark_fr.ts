@@ -162,6 +162,10 @@ Options:
         <source>Quit Quillmark</source>
         <translation>Quitter Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>Afficher dans la barre</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

@@ -157,6 +157,10 @@ Options:
         <source>Quit Quillmark</source>
         <translation>Quillmark を終了</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>バーに表示</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

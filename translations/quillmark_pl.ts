@@ -167,6 +167,10 @@ Opcje:
         <source>Quit Quillmark</source>
         <translation>Zakończ Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>Pokaż na pasku</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

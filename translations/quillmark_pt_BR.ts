@@ -162,6 +162,10 @@ Opções:
         <source>Quit Quillmark</source>
         <translation>Sair do Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>Mostrar na barra</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

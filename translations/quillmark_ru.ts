@@ -167,6 +167,10 @@ Options:
         <source>Quit Quillmark</source>
         <translation>Выйти из Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>Показывать на панели</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

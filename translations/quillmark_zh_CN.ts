@@ -157,6 +157,10 @@ Options:
         <source>Quit Quillmark</source>
         <translation>退出 Quillmark</translation>
     </message>
+    <message>
+        <source>Show in bar</source>
+        <translation>在栏中显示</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>

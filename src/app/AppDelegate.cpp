@@ -195,7 +195,7 @@ void AppDelegate::reopen() {
 void AppDelegate::refresh() {
     services_.settings.updateToday();
     scheduleMidnightRefresh();
-    const QString label = services_.settings.label();
+    const QString label = services_.settings.barLabel();
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())
             setTitle(*button, label);
@@ -231,7 +231,8 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
     if (marked)
         badge.mark = UpdateStatusView::accentColor();
     button.setBadge(badge);
-    button.setToolTip(label, services_.settings.sinceText());
+    // Said in words, whatever short form the bar shows.
+    button.setToolTip(services_.settings.label(), services_.settings.sinceText());
     if (!marked) {
         button.setTitle(label);
         return;

@@ -17,7 +17,7 @@ TitlePrinter::TitlePrinter(Settings::Environment environment)
     : settings_(readOnly(std::move(environment))) {}
 
 QString TitlePrinter::text() const {
-    return settings_.label() + u'\n';
+    return settings_.barLabel() + u'\n';
 }
 
 QString TitlePrinter::json() const {
@@ -25,7 +25,7 @@ QString TitlePrinter::json() const {
     const QString tooltip =
         counting ? settings_.sinceText() + u'\n' + settings_.breakdown() : QString();
     const QJsonObject object{
-        {QStringLiteral("text"), settings_.label()},
+        {QStringLiteral("text"), settings_.barLabel()},
         {QStringLiteral("tooltip"), tooltip},
         {QStringLiteral("class"), counting ? QStringLiteral("counting") : QStringLiteral("unset")},
     };

@@ -23,7 +23,7 @@ QString shortened(const QString& text) {
 TrayMenu::TrayMenu(Services services) : services_(std::move(services)) {}
 
 StatusMenu TrayMenu::entries() const {
-    const Settings& settings = services_.settings;
+    Settings& settings = services_.settings;
     const UpdateChecker::State& update = services_.updater.state();
     const QString title = settings.label();
     StatusMenu menu{MenuEntry::text(QStringLiteral("title"),
@@ -33,6 +33,19 @@ StatusMenu TrayMenu::entries() const {
         menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
     }
     menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    if (settings.startDate()) {
+        // Each choice reads as the bar would show the count now.
+        menu.push_back(MenuEntry::text(QStringLiteral("showInBar"),
+                                       QCoreApplication::translate("StatusMenu", "Show in bar")));
+        using Form = Settings::BarForm;
+        for (const auto& [form, key] :
+             {std::pair{Form::days, "barDays"}, std::pair{Form::weeksAndDays, "barWeeksAndDays"},
+              std::pair{Form::yearsMonthsDays, "barYearsMonthsDays"}})
+            menu.push_back(MenuEntry::choice(
+                QString::fromLatin1(key), settings.barLabel(form), settings.barForm() == form,
+                [&settings = services_.settings, form = form] { settings.setBarForm(form); }));
+        menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    }
     menu.push_back(MenuEntry::command(
         QStringLiteral("date"),
         settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")

@@ -16,7 +16,7 @@ class UrlOpener;
 class TrayMenu {
 public:
     struct Services {
-        const Settings& settings;
+        Settings& settings;
         UpdateChecker& updater;
         LoginItemService& loginItem;
         UrlOpener& opener;

@@ -1,6 +1,7 @@
 #include "model/Settings.h"
 
 #include "platform/core/Calendar.h"
+#include "platform/core/Translations.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,6 +19,14 @@ int pluralCount(std::int64_t n) {
     return static_cast<int>(size % 1000000 + 1000000);
 }
 
+struct BarFormName {
+    Settings::BarForm form;
+    const char* name;
+};
+constexpr BarFormName barFormNames[] = {{Settings::BarForm::days, "days"},
+                                        {Settings::BarForm::weeksAndDays, "weeksAndDays"},
+                                        {Settings::BarForm::yearsMonthsDays, "yearsMonthsDays"}};
+
 } // namespace
 
 Settings::Settings(Environment environment) : env_(std::move(environment)) {
@@ -31,6 +40,33 @@ Settings::Settings(Environment environment) : env_(std::move(environment)) {
     } else {
         setStartDate(value.asDate());
     }
+    readBarForm();
+}
+
+void Settings::readBarForm() {
+    const PreferenceValue value = env_.preferences().object(QString::fromLatin1(barFormKey));
+    const auto name = value.asString();
+    for (const auto& [form, known] : barFormNames)
+        if (name == QLatin1String(known)) {
+            barForm_.setSilently(form);
+            return;
+        }
+    // Any other value means the default. A name stays, as a newer version may
+    // know it; a value of another type is dropped.
+    if (value.kind == PreferenceValue::Kind::other && !name && !env_.readOnly)
+        env_.preferences().remove(QString::fromLatin1(barFormKey));
+}
+
+void Settings::setBarForm(BarForm form) {
+    barForm_.set(form);
+    Preferences prefs = env_.preferences();
+    if (form == BarForm::days) {
+        prefs.remove(QString::fromLatin1(barFormKey));
+        return;
+    }
+    for (const auto& [known, name] : barFormNames)
+        if (known == form)
+            prefs.setString(QString::fromLatin1(barFormKey), QString::fromLatin1(name));
 }
 
 void Settings::readUnreadStartDate() {
@@ -38,6 +74,7 @@ void Settings::readUnreadStartDate() {
     if (value.kind == PreferenceValue::Kind::unknown)
         return;
     startDateUnread_ = false;
+    readBarForm(); // announced with the date below
     if (env_.readOnly)
         startDate_.set(value.asDate());
     else
@@ -95,16 +132,39 @@ QString Settings::sinceText() const {
         .arg(Calendar::current().longDateText(*start));
 }
 
+DateComponents Settings::elapsedComponents() const {
+    const Date s = Calendar::current().startOfDay(*startDate_.get());
+    const Date t = today();
+    const Date from = s <= t ? s : t;
+    const Date to = s <= t ? t : s;
+    return Calendar::current().dateComponents(CalendarUnits::yearMonthDay, from, to);
+}
+
+QString Settings::barLabel(BarForm form) const {
+    const std::int64_t n = daysElapsed();
+    if (form == BarForm::days || !startDate_.get() || n < 0)
+        return label();
+    std::optional<QString> text;
+    if (form == BarForm::weeksAndDays) {
+        text = durationText({.weeks = n / 7, .days = n % 7}, UnitWidth::short_,
+                            Translations::current());
+    } else {
+        const DateComponents c = elapsedComponents();
+        text = durationText(
+            {.years = c.year.value_or(0), .months = c.month.value_or(0), .days = c.day.value_or(0)},
+            UnitWidth::narrow, Translations::current());
+    }
+    if (!text)
+        return label();
+    // Right to left from its first character, also in a bar laid out left to right.
+    return text->isRightToLeft() ? QChar(0x200F) + *text : *text;
+}
+
 QString Settings::breakdown() const {
     const auto start = startDate_.get();
     if (!start)
         return {};
-    const Date s = Calendar::current().startOfDay(*start);
-    const Date t = today();
-    const Date from = s <= t ? s : t;
-    const Date to = s <= t ? t : s;
-    const DateComponents c =
-        Calendar::current().dateComponents(CalendarUnits::yearMonthDay, from, to);
+    const DateComponents c = elapsedComponents();
     const std::int64_t y = c.year.value_or(0);
     const std::int64_t m = c.month.value_or(0);
     const std::int64_t d = c.day.value_or(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Calendar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Date.h"
 #include "platform/core/Observable.h"
@@ -17,6 +18,11 @@ namespace qm {
 // derived from them. Main thread only.
 class Settings final {
 public:
+    // What the bar shows of the count, kept under "showInBar": "days" (the
+    // default, also for a missing or unknown value), "weeksAndDays" or
+    // "yearsMonthsDays".
+    enum class BarForm { days, weeksAndDays, yearsMonthsDays };
+
     struct Environment {
         const Clock& clock;
         // Fetched anew for every access.
@@ -47,6 +53,16 @@ public:
     std::int64_t daysElapsed() const;
     // "12 days", "1 day", "-1 day", "1,234 days" or "Set start date".
     QString label() const;
+    BarForm barForm() const { return barForm_.get(); }
+    // Announces, stores, then writes the preferences; the default removes the key.
+    void setBarForm(BarForm form);
+    // The count as the bar shows it in `form` (the chosen one by default):
+    // label() for days, "1 wk, 5 days" or "1y 2m 3d" in the interface language
+    // for the others. A count before the start date, or one ICU cannot write,
+    // keeps label()'s form.
+    QString barLabel() const { return barLabel(barForm()); }
+    QString barLabel(BarForm form) const;
+
     // "since " and the start date in the locale's long style; empty without a start date.
     QString sinceText() const;
     // "1 year, 2 months, 1 week, 3 days", "0 days"; empty without a start date.
@@ -54,13 +70,17 @@ public:
 
 private:
     void readUnreadStartDate();
+    void readBarForm();
+    DateComponents elapsedComponents() const;
 
     static constexpr const char* key = "startDate";
+    static constexpr const char* barFormKey = "showInBar";
 
     Environment env_;
     ObservableObjectPublisher objectWillChange_;
     Published<std::optional<Date>> startDate_{objectWillChange_, std::nullopt};
     Published<Date> today_{objectWillChange_, Date()};
+    Published<BarForm> barForm_{objectWillChange_, BarForm::days};
     // The preferences could not be read yet: the stored date is still to come.
     bool startDateUnread_ = false;
 };

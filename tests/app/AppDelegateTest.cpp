@@ -251,6 +251,11 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
                                since,
                                breakdown,
                                QStringLiteral("-"),
+                               QStringLiteral("Show in bar"),
+                               QStringLiteral("(o) 12 days"),
+                               QStringLiteral("( ) 1 wk, 5 days"),
+                               QStringLiteral("( ) 12d"),
+                               QStringLiteral("-"),
                                QStringLiteral("Change start date\u2026"),
                                QStringLiteral("[x] Open at login"),
                                QStringLiteral("Check for updates"),
@@ -267,7 +272,7 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     h.scheduler.runUntilIdle();
     QStringList offered = withDate;
     offered[0] = QStringLiteral("12 days \u25CF");
-    offered.insert(7, QStringLiteral("Download version \u20681.4\u2069"));
+    offered.insert(12, QStringLiteral("Download version \u20681.4\u2069"));
     EXPECT_EQ(h.item().menuLines(), offered);
     h.pick("download");
     EXPECT_EQ(h.opener.opened, QStringList{QStringLiteral("https://example.org/q.tar")});
@@ -277,11 +282,37 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     EXPECT_EQ(h.http.requestCount, 2);
     h.scheduler.runUntilIdle();
     QStringList checking = withDate;
-    checking[6] = QStringLiteral("(off) Check for updates");
+    checking[11] = QStringLiteral("(off) Check for updates");
     EXPECT_EQ(h.item().menuLines(), checking);
     h.http.replyBody(0, feed(11));
     h.scheduler.advance(6);
     EXPECT_EQ(h.item().menuLines(), withDate);
+}
+
+TEST(AppDelegateMenu, AFormPickedForTheBarRetitlesTheItemAndIsStored) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 10, 0),
+              localDate("Europe/Berlin", 2025, 11, 11, 9, 0));
+    h.launch();
+    h.pick("barWeeksAndDays");
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.button().title(), QStringLiteral("57 wks, 1 day"));
+    // Said in words, and drawn as a day count where only an icon is shown.
+    EXPECT_EQ(h.button().toolTip.first, QStringLiteral("400 days"));
+    EXPECT_EQ(h.button().badge, (TitleBadge{400, std::nullopt}));
+    EXPECT_TRUE(h.item().entry(QStringLiteral("barWeeksAndDays"))->checked);
+    EXPECT_FALSE(h.item().entry(QStringLiteral("barDays"))->checked);
+
+    h.pick("barYearsMonthsDays");
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.button().title(), QStringLiteral("1y 1m 5d"));
+    EXPECT_EQ(Preferences::standard().object(QStringLiteral("showInBar")).asString(),
+              QStringLiteral("yearsMonthsDays"));
+
+    h.pick("barDays");
+    h.scheduler.runUntilIdle();
+    EXPECT_EQ(h.button().title(), QStringLiteral("400 days"));
+    EXPECT_EQ(Preferences::standard().object(QStringLiteral("showInBar")).kind,
+              PreferenceValue::Kind::absent);
 }
 
 TEST(AppDelegateMenu, TheOfferedVersionStaysOneShortIsolatedLine) {

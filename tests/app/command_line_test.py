@@ -115,6 +115,27 @@ class Print(CommandLineTest):
                                  {"text": text, "tooltip": tooltip, "class": "counting"})
         self.assertEqual(self.config_state(), before, "printing changed the preferences")
 
+    def test_the_title_takes_the_form_chosen_for_the_bar(self):
+        cases = [
+            # form, zone, locale, text
+            ('"weeksAndDays"', "UTC", "en_US.UTF-8", "176 wks, 1 day"),
+            ('"yearsMonthsDays"', "UTC", "en_US.UTF-8", "3y 4m 15d"),
+            ('"weeksAndDays"', "Europe/Berlin", "de_DE.UTF-8", "176 Wo."),
+            # Unknown or of another type: the day count, and the file stays as it is.
+            ('"fortnights"', "UTC", "en_US.UTF-8", "1,233 days"),
+            ("7", "UTC", "en_US.UTF-8", "1,233 days"),
+        ]
+        for form, tz, lang, text in cases:
+            with self.subTest(form=form, lang=lang):
+                subprocess.run(["rm", "-rf", str(self.config)])
+                self.write_prefs('{"startDate": {"date": %r}, "showInBar": %s}' % (START, form))
+                before = self.config_state()
+                plain = self.run_app("--print", tz=tz, lang=lang)
+                self.assertEqual((plain.returncode, plain.stdout, plain.stderr), (0, text + "\n", ""))
+                result = self.run_app("--print=json", tz=tz, lang=lang)
+                self.assertEqual(json.loads(result.stdout)["text"], text)
+                self.assertEqual(self.config_state(), before, "printing changed the preferences")
+
     def test_without_a_start_date_it_asks_for_one_and_writes_nothing(self):
         cases = [
             ("no file", None),

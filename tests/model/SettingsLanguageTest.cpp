@@ -1,10 +1,12 @@
 #include "Dates.h"
+#include "QtPrinters.h"
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 #include "model/Settings.h"
 #include "platform/core/Translations.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -35,6 +37,16 @@ struct Counting {
     void startOn(int y, int m, int d) { settings.setStartDate(localDate("UTC", y, m, d, 9)); }
 };
 
+// A text of a model in `language`, numbers as in the locale `numbers`, started `days` ago.
+QString countedIn(const char* language, const char* numbers, std::int64_t days,
+                  const std::function<QString(const Settings&)>& text) {
+    test::ScopedEnv lc("LC_ALL", numbers);
+    Language interface(language);
+    Counting f;
+    f.startDaysAgo(days);
+    return text(f.settings);
+}
+
 struct TitleCase {
     const char* language;
     const char* numbers; // LC_ALL: the number's format
@@ -48,11 +60,8 @@ class TranslatedTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TranslatedTitle, TakesTheLanguagesPluralFormAndTheLocalesNumber) {
     const auto& c = GetParam();
-    test::ScopedEnv lc("LC_ALL", c.numbers);
-    Language language(c.language);
-    Counting f;
-    f.startDaysAgo(c.days);
-    EXPECT_EQ(f.settings.label(), QString::fromUtf8(c.title));
+    EXPECT_EQ(countedIn(c.language, c.numbers, c.days, &Settings::label),
+              QString::fromUtf8(c.title));
 }
 
 // Arabic's count is isolated (LRI, PDI) after a right-to-left mark, so that it
@@ -100,6 +109,66 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"ar", "en_US.UTF-8", -2, AR("-2", "يومان")},
         // With its own digits where the locale writes them.
         TitleCase{"ar", "ar_EG.UTF-8", 12, AR("١٢", "يومًا")}));
+
+namespace {
+
+struct BarCase {
+    const char* language;
+    const char* numbers; // LC_ALL
+    std::int64_t days;
+    Settings::BarForm form;
+    const char* title;
+};
+
+class BarForms : public ::testing::TestWithParam<BarCase> {};
+
+constexpr auto weeks = Settings::BarForm::weeksAndDays;
+constexpr auto ymd = Settings::BarForm::yearsMonthsDays;
+
+} // namespace
+
+TEST_P(BarForms, WriteTheLanguagesOwnShortUnitsWithTheLocalesNumbers) {
+    const auto& c = GetParam();
+    const auto inForm = [&c](const Settings& s) { return s.barLabel(c.form); };
+    EXPECT_EQ(countedIn(c.language, c.numbers, c.days, inForm), QString::fromUtf8(c.title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BarForms,
+    ::testing::Values(BarCase{"en", "en_US.UTF-8", 12, weeks, "1 wk, 5 days"},
+                      BarCase{"en", "en_US.UTF-8", 12, ymd, "12d"},
+                      BarCase{"en", "en_US.UTF-8", 0, weeks, "0 days"},
+                      BarCase{"en", "en_US.UTF-8", 0, ymd, "0d"},
+                      BarCase{"en", "en_US.UTF-8", 1, weeks, "1 day"},
+                      BarCase{"en", "en_US.UTF-8", 7, weeks, "1 wk"},
+                      BarCase{"en", "en_US.UTF-8", 14, weeks, "2 wks"},
+                      BarCase{"en", "en_US.UTF-8", 400, ymd, "1y 1m 5d"},
+                      BarCase{"en", "en_US.UTF-8", 10000, weeks, "1,428 wks, 4 days"},
+                      BarCase{"en", "en_US.UTF-8", 10000, ymd, "27y 4m 16d"},
+                      BarCase{"en", "en_US.UTF-8", -3, weeks, "-3 days"},
+                      BarCase{"en", "en_US.UTF-8", -3, ymd, "-3 days"},
+                      BarCase{"de", "de_DE.UTF-8", 12, weeks, "1 Wo., 5 Tg."},
+                      BarCase{"de", "de_DE.UTF-8", 400, ymd, "1 J, 1 M und 5 T"},
+                      BarCase{"de", "de_DE.UTF-8", 10000, weeks, "1.428 Wo., 4 Tg."},
+                      BarCase{"fr", "fr_FR.UTF-8", 12, weeks, "1\u202Fsem. et 5\u202Fj"},
+                      BarCase{"fr", "fr_FR.UTF-8", 400, ymd, "1a 1m. 5j"},
+                      BarCase{"es", "es_ES.UTF-8", 12, weeks, "1 sem. y 5 d"},
+                      BarCase{"es", "es_ES.UTF-8", 400, ymd, "1a 1m 5d"},
+                      BarCase{"pt_BR", "pt_BR.UTF-8", 12, weeks, "1 sem. e 5 dias"},
+                      BarCase{"pt_BR", "pt_BR.UTF-8", 400, ymd, "1 ano 1 mês 5 dias"},
+                      BarCase{"ru", "ru_RU.UTF-8", 12, weeks, "1 нед. 5 дн."},
+                      BarCase{"ru", "ru_RU.UTF-8", 35, weeks, "5 нед."},
+                      BarCase{"ru", "ru_RU.UTF-8", 400, ymd, "1 г. 1 м. 5 д."},
+                      BarCase{"pl", "pl_PL.UTF-8", 7, weeks, "1 tydz."},
+                      BarCase{"pl", "pl_PL.UTF-8", 400, ymd, "1 r., 1 m-c i 5 d."},
+                      BarCase{"ja", "ja_JP.UTF-8", 12, weeks, "1 週間 5 日"},
+                      BarCase{"ja", "ja_JP.UTF-8", 400, ymd, "1y1m5d"},
+                      BarCase{"zh_CN", "zh_CN.UTF-8", 12, weeks, "1周5天"},
+                      BarCase{"zh_CN", "zh_CN.UTF-8", 400, ymd, "1年1个月5天"},
+                      BarCase{"ar", "en_US.UTF-8", 12, weeks, "\u200Fأسبوع و5 أيام"},
+                      BarCase{"ar", "en_US.UTF-8", 400, ymd, "\u200F1 سنة وشهر و5 ي"},
+                      BarCase{"ar", "ar_EG.UTF-8", 12, weeks, "\u200Fأسبوع و٥ أيام"},
+                      BarCase{"ar", "ar_EG.UTF-8", 400, ymd, "\u200F١ سنة وشهر و٥ ي"}));
 
 TEST(TranslatedTitle, WithoutAStartDateAsksForOneInTheLanguage) {
     Language language("ru");

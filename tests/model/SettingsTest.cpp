@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -306,3 +308,60 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"1.0000000000000002e14", "", "", ""},
                       StoredCase{"8.64e15", "", "", ""}, StoredCase{"9.3e18", "", "", ""},
                       StoredCase{"1e308", "", "", ""}, StoredCase{"-1e308", "", "", ""}));
+
+TEST(Settings, TheBarFormIsKeptByNameAndAnyOtherValueMeansTheDayCount) {
+    using Form = Settings::BarForm;
+    const struct {
+        const char* stored; // JSON
+        Form form;
+        bool kept;
+    } cases[] = {
+        {R"("weeksAndDays")", Form::weeksAndDays, true},
+        {R"("yearsMonthsDays")", Form::yearsMonthsDays, true},
+        {R"("days")", Form::days, true},
+        // A name a newer version may know: read as the default, left for it.
+        {R"("fortnights")", Form::days, true},
+        {"2", Form::days, false},
+        {"null", Form::days, false},
+        {R"({"form": "weeksAndDays"})", Form::days, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f(Date(1781612845.0));
+        QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
+        QFile file(f.prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"startDate": {"date": 1780000000}, "laterKey": [1, "a"],)"
+                              R"( "showInBar": )") +
+                   c.stored + "}");
+        file.close();
+        Settings s = f.make();
+        EXPECT_EQ(s.barForm(), c.form) << c.stored;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("showInBar")).kind,
+                  c.kept ? PreferenceValue::Kind::other : PreferenceValue::Kind::absent)
+            << c.stored;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("laterKey")).json.toArray().size(), 2);
+    }
+}
+
+TEST(Settings, ABarFormIsStoredUntilTheDayCountIsChosenAgain) {
+    test::ScopedEnv tz("TZ", "UTC");
+    test::ScopedEnv lc("LC_ALL", "en_US.UTF-8");
+    Fixture f(Date(1781612845.0));
+    {
+        Settings s = f.make();
+        s.setStartDate(Date(1780000000.0));
+        int announcements = 0;
+        auto sub = s.objectWillChange().sink([&] { ++announcements; });
+        s.setBarForm(Settings::BarForm::weeksAndDays);
+        EXPECT_EQ(announcements, 1);
+        EXPECT_EQ(s.barLabel(), QStringLiteral("2 wks, 5 days"));
+    }
+    EXPECT_EQ(f.prefs().object(QStringLiteral("showInBar")).asString(),
+              QStringLiteral("weeksAndDays"));
+    Settings relaunched = f.make();
+    EXPECT_EQ(relaunched.barForm(), Settings::BarForm::weeksAndDays);
+    EXPECT_EQ(relaunched.startDate(), Date(1780000000.0));
+    relaunched.setBarForm(Settings::BarForm::days);
+    EXPECT_EQ(f.prefs().object(QStringLiteral("showInBar")).kind, PreferenceValue::Kind::absent);
+    EXPECT_EQ(relaunched.barLabel(), relaunched.label());
+}

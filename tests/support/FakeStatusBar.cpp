@@ -55,6 +55,8 @@ QStringList FakeStatusItem::menuLines() const {
             line += QStringLiteral("(off) ");
         if (e.kind == MenuEntry::Kind::toggle)
             line += e.checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+        if (e.kind == MenuEntry::Kind::choice)
+            line += e.checked ? QStringLiteral("(o) ") : QStringLiteral("( ) ");
         lines << line + e.label;
     }
     return lines;

@@ -10,10 +10,15 @@
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/numfmt.h>
+#include <unicode/numsys.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -247,6 +252,61 @@ std::optional<QString> decimalNumberText(std::int64_t n) {
     icu::UnicodeString text;
     format->format(static_cast<int64_t>(n), text);
     if (text.isEmpty())
+        return std::nullopt;
+    return fromIcu(text);
+}
+
+std::optional<QString> durationText(const DurationAmounts& amounts, UnitWidth width,
+                                    const QString& language) {
+    if (amounts.years < 0 || amounts.months < 0 || amounts.weeks < 0 || amounts.days < 0)
+        return std::nullopt;
+    const std::string numeric = Locale::icuLocaleId(Locale::Category::numeric);
+    const std::string id = language.toStdString() + '|' + numeric;
+    thread_local FormatCache<icu::MeasureFormat> shortUnits, narrowUnits;
+    auto& cache = width == UnitWidth::narrow ? narrowUnits : shortUnits;
+    icu::MeasureFormat* format = cache.get(id, [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        // One locale for words and numbers: ICU takes the unit names from a
+        // number format's locale. Its digits are those of the number format
+        // (Latin or Arabic-Indic alike), the rest is the language's.
+        icu::Locale locale(language.toStdString().c_str());
+        const std::unique_ptr<icu::NumberingSystem> digits(
+            icu::NumberingSystem::createInstance(icu::Locale(numeric.c_str()), status));
+        if (U_SUCCESS(status))
+            locale.setKeywordValue("numbers", digits->getName(), status);
+        status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::MeasureFormat>(
+            locale, width == UnitWidth::narrow ? UMEASFMT_WIDTH_NARROW : UMEASFMT_WIDTH_SHORT,
+            status);
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    });
+    if (!format)
+        return std::nullopt;
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> measures;
+    measures.reserve(4);
+    const auto add = [&](std::int64_t amount, icu::MeasureUnit* unit) {
+        if (U_SUCCESS(status))
+            measures.emplace_back(icu::Formattable(static_cast<int64_t>(amount)), unit, status);
+        else
+            delete unit;
+    };
+    if (amounts.years)
+        add(amounts.years, icu::MeasureUnit::createYear(status));
+    if (amounts.months)
+        add(amounts.months, icu::MeasureUnit::createMonth(status));
+    if (amounts.weeks)
+        add(amounts.weeks, icu::MeasureUnit::createWeek(status));
+    if (amounts.days || measures.empty())
+        add(amounts.days, icu::MeasureUnit::createDay(status));
+    if (U_FAILURE(status))
+        return std::nullopt;
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format->formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position,
+                           status);
+    if (U_FAILURE(status) || text.isEmpty())
         return std::nullopt;
     return fromIcu(text);
 }

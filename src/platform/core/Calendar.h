@@ -68,6 +68,21 @@ private:
     QTimeZone zone_;
 };
 
+// Whole years, months, weeks and days, in units of one language's short or
+// narrow width ("1 wk, 5 days", "1y 2m 3d" in English) from ICU's measure
+// formats. The digits are those of the user's number format (LC_NUMERIC), the
+// grouping the language's. Units of 0 are left out, the days unless all are 0.
+// Nothing for a negative amount or when ICU cannot format them.
+struct DurationAmounts {
+    std::int64_t years = 0;
+    std::int64_t months = 0;
+    std::int64_t weeks = 0;
+    std::int64_t days = 0;
+};
+enum class UnitWidth { short_, narrow };
+std::optional<QString> durationText(const DurationAmounts& amounts, UnitWidth width,
+                                    const QString& language);
+
 // The integer in the user's decimal number format ("1,234", "1.234"), or
 // nothing when the locale's formatter cannot produce one.
 std::optional<QString> decimalNumberText(std::int64_t n);

@@ -174,10 +174,11 @@ PreferenceValue Preferences::object(const QString& key) const {
     if (!root.contains(key))
         return {status == LoadStatus::unreadable ? PreferenceValue::Kind::unknown
                                                  : PreferenceValue::Kind::absent,
-                Date()};
+                Date(),
+                {}};
     if (const auto date = dateFrom(root.value(key)))
-        return {PreferenceValue::Kind::date, *date};
-    return {PreferenceValue::Kind::other, Date()};
+        return {PreferenceValue::Kind::date, *date, {}};
+    return {PreferenceValue::Kind::other, Date(), root.value(key)};
 }
 
 bool Preferences::setAsideDamaged() const {
@@ -205,8 +206,15 @@ bool Preferences::write(const QJsonObject& root) const {
 bool Preferences::setDate(const QString& key, Date date) {
     if (!std::isfinite(date.timeIntervalSince1970()))
         return false;
+    return setValue(key, QJsonObject{{QStringLiteral("date"), date.timeIntervalSince1970()}});
+}
+
+bool Preferences::setString(const QString& key, const QString& text) {
+    return setValue(key, text);
+}
+
+bool Preferences::setValue(const QString& key, const QJsonValue& value) {
     const LoadStatus status = reload();
-    const QJsonValue value = QJsonObject{{QStringLiteral("date"), date.timeIntervalSince1970()}};
     view_->values.insert(key, value);
     view_->unsaved.insert(key, value);
     return save(status);

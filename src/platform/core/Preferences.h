@@ -3,6 +3,7 @@
 #include "platform/core/Date.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,10 +17,15 @@ struct PreferenceValue {
     enum class Kind { absent, date, other, unknown };
     Kind kind = Kind::absent;
     qm::Date date;
+    // The value as stored, for kind other.
+    QJsonValue json;
 
     bool isDate() const { return kind == Kind::date; }
     std::optional<qm::Date> asDate() const {
         return kind == Kind::date ? std::optional<qm::Date>(date) : std::nullopt;
+    }
+    std::optional<QString> asString() const {
+        return json.isString() ? std::optional<QString>(json.toString()) : std::nullopt;
     }
 };
 
@@ -30,7 +36,8 @@ struct PreferenceValue {
 //
 // A date is an object with the single number "date": seconds since 1970 UTC,
 // written in the shortest form that reads back as the same double. Any other
-// value under a key is kept as it is and reported as not a date.
+// value under a key is kept as it is and reported with its JSON value; keys
+// this program does not know stay in the file through every write.
 //
 // Every handle on one file shares the process's view of it: what was last
 // read, with this process's changes on top. A file that cannot be read for a
@@ -58,6 +65,7 @@ public:
     // Each returns false when the file could not be written; the change then
     // holds for this process and is written at a later access.
     bool setDate(const QString& key, Date date);
+    bool setString(const QString& key, const QString& text);
     bool remove(const QString& key);
 
     const QString& path() const { return path_; }
@@ -71,6 +79,7 @@ private:
     bool save(LoadStatus status) const;
     bool write(const QJsonObject& root) const;
     bool setAsideDamaged() const;
+    bool setValue(const QString& key, const QJsonValue& value);
 
     QString path_;
     std::shared_ptr<View> view_;

@@ -25,6 +25,7 @@ struct Installed {
     QTranslator english;
     QTranslator chosen;
     QTranslator qt;
+    QString language = QStringLiteral("en");
 };
 
 Installed& installed() {
@@ -133,7 +134,12 @@ QString Translations::install(const QString& language) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(direction == u"RTL" ? Qt::RightToLeft
                                                                 : Qt::LeftToRight);
-    return chosen ? language : english;
+    t.language = chosen ? language : english;
+    return t.language;
+}
+
+QString Translations::current() {
+    return installed().language;
 }
 
 } // namespace qm

@@ -28,6 +28,8 @@ public:
     // language chosen.
     static QString install();
     static QString install(const QString& language);
+    // The language the last install() chose; "en" before any.
+    static QString current();
 };
 
 } // namespace qm

@@ -27,8 +27,10 @@ QVariantMap propertiesOf(const MenuEntry& entry) {
     properties.insert(QStringLiteral("type"), QStringLiteral("standard"));
     properties.insert(QStringLiteral("label"), escapedLabel(entry.label));
     properties.insert(QStringLiteral("enabled"), entry.kind != Kind::text && entry.enabled);
-    if (entry.kind == Kind::toggle) {
-        properties.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+    if (entry.kind == Kind::toggle || entry.kind == Kind::choice) {
+        properties.insert(QStringLiteral("toggle-type"), entry.kind == Kind::toggle
+                                                             ? QStringLiteral("checkmark")
+                                                             : QStringLiteral("radio"));
         properties.insert(QStringLiteral("toggle-state"), entry.checked ? 1 : 0);
     }
     return properties;

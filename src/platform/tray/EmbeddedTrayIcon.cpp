@@ -52,8 +52,9 @@ void EmbeddedTrayIcon::setMenu(const StatusMenu& menu) {
         QString label = entry.label;
         QAction* action = menu_.addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setEnabled(entry.kind != Kind::text && entry.enabled);
-        action->setCheckable(entry.kind == Kind::toggle);
-        action->setChecked(entry.kind == Kind::toggle && entry.checked);
+        const bool checkable = entry.kind == Kind::toggle || entry.kind == Kind::choice;
+        action->setCheckable(checkable);
+        action->setChecked(checkable && entry.checked);
         if (entry.kind == Kind::text || !entry.action)
             continue;
         // Deferred, as the action may rebuild this menu.

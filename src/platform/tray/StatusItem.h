@@ -50,12 +50,13 @@ public:
 // One line of the item's menu. `key` names the entry across rebuilds, so a
 // host keeps seeing the same entry when only its text or state changes.
 struct MenuEntry {
-    enum class Kind { text, action, toggle, separator };
+    // A choice is one of a group of entries of which one is picked (a radio item).
+    enum class Kind { text, action, toggle, choice, separator };
     QString key;
     Kind kind = Kind::action;
     QString label;
     bool enabled = true;
-    bool checked = false; // toggles only
+    bool checked = false; // toggles and choices only
     // Runs when the user picks the entry, on a later turn of the event loop.
     std::function<void()> action;
 
@@ -73,6 +74,10 @@ struct MenuEntry {
     static MenuEntry toggle(QString key, QString label, bool checked,
                             std::function<void()> action) {
         return make(std::move(key), Kind::toggle, std::move(label), true, checked,
+                    std::move(action));
+    }
+    static MenuEntry choice(QString key, QString label, bool picked, std::function<void()> action) {
+        return make(std::move(key), Kind::choice, std::move(label), true, picked,
                     std::move(action));
     }
 
