@@ -274,6 +274,9 @@ class Desktop:
     def clear_start_date(self):
         (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
 
+    def preferences_text(self):
+        return (self.home / ".config/quillmark/preferences.json").read_text()
+
     def start_app(self, binary, fake_time=None, args=()):
         """Starts the program with args; with fake_time ("YYYY-MM-DD hh:mm:ss",
         local) its clock starts there and runs on, timers included."""
@@ -335,6 +338,21 @@ class Desktop:
         reply = self.get_property(*item, ITEM_INTERFACE, "XAyatanaLabel")
         strings = gvariant_strings(reply) if reply else []
         return strings[0] if strings else None
+
+    def pick_menu_entry(self, item, label):
+        """Clicks the entry of the item's menu labelled `label` over com.canonical.dbusmenu,
+        as a host does when the user picks it. False while there is no such entry."""
+        reply = self.get_property(*item, ITEM_INTERFACE, "Menu")
+        path = re.search(r"objectpath '([^']+)'", reply or "")
+        if not path:
+            return False
+        menu = ["--dest", item[0], "--object-path", path.group(1)]
+        layout = self.gdbus(*menu, "--method", "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]") or ""
+        entry = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout)
+        if not entry:
+            return False
+        return self.gdbus(*menu, "--method", "com.canonical.dbusmenu.Event", entry.group(1), "clicked",
+                          "<0>", "0") is not None
 
     # -- the screen ---------------------------------------------------------
 

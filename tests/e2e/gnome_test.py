@@ -148,7 +148,7 @@ class GnomeTray:
                 return self.wait_panel(app, timeout=4)
             except AssertionError:
                 pass
-        return self.wait_panel(app, timeout=1)
+        return self.wait_panel(app, timeout=4)
 
     def calls_since(self, mark):
         return self.desktop.item_calls()[mark:]

@@ -8,7 +8,7 @@ import time
 import unittest
 from datetime import date
 
-from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, wait_for
+from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, today, wait_for
 
 
 class TrayTest(unittest.TestCase):
@@ -62,6 +62,39 @@ class TrayLabel(TrayTest):
                             desktop.screenshot(f"label-{plugin}-{name}")
                         finally:
                             self.assertSilent(desktop, app)
+
+
+class TrayMenu(TrayTest):
+    def test_a_form_picked_in_the_menu_is_what_the_bar_shows_from_then_on(self):
+        # A year and a month before today, on a day every month has.
+        now = today()
+        month = now.month - 1 or 12
+        start = date(now.year - 1 - (now.month == 1), month, min(now.day, 28))
+        days = (now - start).days
+        weeks = f"{days // 7} wks" + (f", {days % 7} day" + "s" * (days % 7 > 1) if days % 7 else "")
+        extra = now.day - start.day
+        forms = {"weeksAndDays": weeks, "yearsMonthsDays": "1y 1m" + (f" {extra}d" if extra else "")}
+        with self.desktop(LABEL_PLUGIN or "systray") as desktop:
+            desktop.start_panel()
+            desktop.write_start_date(local_noon(start))
+            app = desktop.start_app(APP)
+            item = desktop.wait_for_item(app)
+            wait_for(f"the label {days} days", lambda: desktop.label(item) == f"{days} days", timeout=5)
+            for stored, form in forms.items():
+                with self.subTest(form=form):
+                    wait_for(f"the menu entry {form!r}", lambda: desktop.pick_menu_entry(item, form))
+                    wait_for(f"the label {form!r}", lambda: desktop.label(item) == form, timeout=5)
+                    self.assertIn(f'"showInBar": "{stored}"', desktop.preferences_text())
+                    time.sleep(0.5)  # let the host draw it
+                    desktop.screenshot(f"bar-form-{stored}")
+            self.assertSilent(desktop, app)
+
+            # The next start shows the form picked last.
+            app = desktop.start_app(APP)
+            item = desktop.wait_for_item(app)
+            last = forms["yearsMonthsDays"]
+            wait_for(f"the label {last!r}", lambda: desktop.label(item) == last, timeout=5)
+            self.assertSilent(desktop, app)
 
 
 class TrayHost(TrayTest):
