@@ -5,8 +5,8 @@
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 #include "model/Settings.h"
-#include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
+#include "platform/system/UrlOpener.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateStatusView.h"
 

@@ -3,7 +3,7 @@
 #include "FakeHttpClient.h"
 #include "StaticApplicationInfo.h"
 #include "platform/core/Preferences.h"
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "update/UpdateChecker.h"
 
 #include <QStringList>

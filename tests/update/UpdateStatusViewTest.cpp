@@ -6,7 +6,7 @@
 #include "TempDir.h"
 #include "UpdateFakes.h"
 #include "VirtualScheduler.h"
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "update/CheckButton.h"
 #include "update/UpdateChecker.h"
 
