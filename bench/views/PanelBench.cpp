@@ -13,8 +13,8 @@
 #include "platform/core/Preferences.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/login/LoginItemService.h"
-#include "platform/net/UrlOpener.h"
 #include "platform/panel/PanelWindow.h"
+#include "platform/system/UrlOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

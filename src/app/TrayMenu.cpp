@@ -2,7 +2,7 @@
 
 #include "model/Settings.h"
 #include "platform/login/LoginItemService.h"
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "update/FeedText.h"
 #include "update/UpdateChecker.h"
 

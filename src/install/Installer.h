@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/core/Scheduler.h"
+#include "platform/files/Bundle.h"
+#include "platform/files/FileManager.h"
+#include "platform/instances/Application.h"
+#include "platform/instances/RunningApplications.h"
 #include "platform/system/Alert.h"
-#include "platform/system/Application.h"
 #include "platform/system/ApplicationLauncher.h"
-#include "platform/system/Bundle.h"
-#include "platform/system/FileManager.h"
-#include "platform/system/RunningApplications.h"
 
 #include <QString>
 

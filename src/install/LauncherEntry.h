@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system/Bundle.h"
+#include "platform/files/Bundle.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "update/UpdateStatusView.h"
 
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "update/FeedText.h"
 #include "update/UpdateChecker.h"
 #include "views/ScrollingText.h"

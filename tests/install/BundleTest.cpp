@@ -1,4 +1,4 @@
-#include "platform/system/Bundle.h"
+#include "platform/files/Bundle.h"
 
 #include "QtPrinters.h"
 #include "platform/core/ApplicationInfo.h"

@@ -1,7 +1,7 @@
 #include "InstallFixture.h"
 #include "QtPrinters.h"
-#include "platform/system/LocalFileManager.h"
-#include "platform/system/Trash.h"
+#include "platform/files/LocalFileManager.h"
+#include "platform/files/Trash.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TempDir.h"
+#include "platform/instances/Application.h"
 #include "platform/system/Alert.h"
-#include "platform/system/Application.h"
 
 #include <QMap>
 #include <QProcess>

@@ -8,8 +8,8 @@
 #include "app/AppDelegate.h"
 #include "install/LauncherEntry.h"
 #include "platform/core/Preferences.h"
-#include "platform/system/DBusRunningApplications.h"
-#include "platform/system/LocalFileManager.h"
+#include "platform/files/LocalFileManager.h"
+#include "platform/instances/DBusRunningApplications.h"
 #include "platform/system/ProcessLauncher.h"
 
 #include <QDateTime>

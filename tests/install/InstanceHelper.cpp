@@ -2,8 +2,8 @@
 // the bundle it runs from and ends when asked. Reports into $QM_HELPER_REPORT_DIR:
 // <pid>.started holds its bundle path and whether it registered; <pid>.quit appears
 // when it was asked to end.
-#include "platform/system/Bundle.h"
-#include "platform/system/DBusRunningApplications.h"
+#include "platform/files/Bundle.h"
+#include "platform/instances/DBusRunningApplications.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

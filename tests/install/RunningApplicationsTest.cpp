@@ -2,8 +2,8 @@
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "platform/core/ApplicationInfo.h"
-#include "platform/system/Bundle.h"
-#include "platform/system/DBusRunningApplications.h"
+#include "platform/files/Bundle.h"
+#include "platform/instances/DBusRunningApplications.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

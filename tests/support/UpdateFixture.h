@@ -5,7 +5,7 @@
 #include "TempDir.h"
 #include "VirtualScheduler.h"
 #include "platform/core/Preferences.h"
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "update/UpdateChecker.h"
 
 #include <QStringList>

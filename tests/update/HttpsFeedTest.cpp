@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "platform/core/Clock.h"
 #include "platform/events/QtScheduler.h"
+#include "platform/net/ExchangeFrame.h"
 #include "platform/net/NetworkHttpClient.h"
 #include "platform/net/ProcessHttpClient.h"
 #include "update/UpdateChecker.h"
@@ -13,7 +14,10 @@
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #ifndef QUILLMARK_EXCHANGE_CHILD
 #error "QUILLMARK_EXCHANGE_CHILD must name the exchange child program"
@@ -542,6 +546,34 @@ TEST_F(HttpsFeed, AChildThatFailsOrOverrunsIsAFailure) {
         EXPECT_EQ(r.error->code, c.code) << c.name;
         EXPECT_FALSE(r.body.has_value()) << c.name;
     }
+}
+
+// The child starts with its three streams and nothing else this process has
+// open, close-on-exec or not, and under the cap on what it may write. The
+// stand-in child replies only when both hold.
+TEST(ExchangeChildProcess, InheritsOnlyItsStreamsAndTheFileSizeCap) {
+    QTemporaryDir dir;
+    const QString reply = dir.filePath(QStringLiteral("reply"));
+    QFile file(reply);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ExchangeFrame::encode(ExchangeFrame::Reply{QByteArray("held"), std::nullopt}));
+    file.close();
+    // Without O_CLOEXEC, as a careless library would leave it.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    ProcessHttpClient::Options o;
+    o.program = QStringLiteral("/bin/sh");
+    o.arguments = {QStringLiteral("-c"),
+                   QStringLiteral("[ -e /proc/self/fd/%1 ] && exit 1; "
+                                  "[ \"$(ulimit -f)\" = unlimited ] && exit 2; exec cat '%2'")
+                       .arg(leaked)
+                       .arg(reply)};
+    ProcessHttpClient client(o);
+    const Fetched r = fetch(
+        client, Feed::request(QUrl(QStringLiteral("https://feed.test/")), QStringLiteral("1.3")));
+    ::close(leaked);
+    EXPECT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+    EXPECT_EQ(r.body, QByteArray("held"));
 }
 
 struct NamingCase {

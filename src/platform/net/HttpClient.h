@@ -40,6 +40,8 @@ class HttpClient {
 public:
     using Completion =
         std::function<void(std::optional<QByteArray> body, std::optional<HttpError> error)>;
+    // The cap on a body, unless a client is given another.
+    static constexpr qint64 defaultMaximumBodySize = 1024 * 1024;
 
     virtual ~HttpClient() = default;
     virtual void get(const HttpRequest& request, Completion completion) = 0;

@@ -34,8 +34,6 @@ class ApplicationInfo;
 // - Nothing is set up, and no TLS library loaded, before the first request.
 class NetworkHttpClient final : public HttpClient {
 public:
-    static constexpr qint64 defaultMaximumBodySize = 1024 * 1024;
-
     struct Options {
         QList<QSslCertificate> extraCaCertificates;
         qint64 maximumBodySize = defaultMaximumBodySize;

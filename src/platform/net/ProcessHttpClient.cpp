@@ -6,19 +6,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qm {
 
@@ -51,10 +51,10 @@ QByteArray readUpTo(int fd, qint64 limit) {
 
 // One child and its output. Reports once, then goes away on the next turn.
 //
-// The request and the reply pass through anonymous files rather than pipes,
-// and only the child's end is watched (a pidfd): an exchange costs this
-// process one wakeup, when the child is gone. The child may write no more
-// than the reply's cap into its file (a larger write kills it).
+// The request and the reply pass through anonymous files rather than pipes, so
+// this process reads nothing while the child runs: it hears only that the
+// child started and that it ended. The child may write no more than the
+// reply's cap into its file (a larger write kills it).
 class ProcessHttpClient::Exchange final : public QObject {
 public:
     Exchange(QObject* owner, const Options& options, const HttpRequest& request,
@@ -69,9 +69,18 @@ public:
         connect(&deadline_, &QTimer::timeout, this, [this] {
             report(HttpError::Code::timedOut, QStringLiteral("The request timed out."));
         });
+        // Queued: a start that fails at once is reported on the next turn too.
+        connect(
+            &child_, &QProcess::errorOccurred, this,
+            [this](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    report(HttpError::Code::transport,
+                           QStringLiteral("The exchange did not start."));
+            },
+            Qt::QueuedConnection);
+        connect(&child_, &QProcess::finished, this, &Exchange::childEnded);
         if (!start(options, ExchangeFrame::encode(ExchangeFrame::Request{
                                 request, options.extraCaFile, options.maximumBodySize}))) {
-            // Reported on the next turn, as every other outcome is.
             QTimer::singleShot(0, this, [this] {
                 report(HttpError::Code::transport, QStringLiteral("The exchange did not start."));
             });
@@ -83,7 +92,7 @@ public:
     ~Exchange() override {
         done_ = true; // the client is going away: no report
         stop();
-        for (const int fd : {input_, output_})
+        for (const int fd : {input_, output_, null_})
             if (fd >= 0)
                 ::close(fd);
     }
@@ -92,113 +101,57 @@ private:
     bool start(const Options& options, const QByteArray& frame) {
         input_ = anonymousFile("quillmark-request");
         output_ = anonymousFile("quillmark-reply");
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (input_ < 0 || output_ < 0 || null < 0 || !ExchangeFrame::writeAll(input_, frame) ||
-            ::lseek(input_, 0, SEEK_SET) != 0) {
-            if (null >= 0)
-                ::close(null);
+        null_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (input_ < 0 || output_ < 0 || null_ < 0 || !ExchangeFrame::writeAll(input_, frame) ||
+            ::lseek(input_, 0, SEEK_SET) != 0)
             return false;
-        }
-        // Everything the child needs, made before the fork: after it only
-        // async-signal-safe calls.
-        const QByteArray program = QFile::encodeName(options.program);
-        QList<QByteArray> arguments{program};
-        for (const QString& argument : options.arguments)
-            arguments << argument.toLocal8Bit();
-        std::vector<char*> argv;
-        for (QByteArray& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        // The child's streams are set up by the modifier, not by QProcess: no
+        // pipes to this process.
+        child_.setInputChannelMode(QProcess::ForwardedInputChannel);
+        child_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Runs in the child between fork and exec: only async-signal-safe
+        // calls, on values made here.
+        const std::array<int, 3> streams{input_, output_, null_};
         const rlimit fileSize{static_cast<rlim_t>(cap_) + 1, static_cast<rlim_t>(cap_) + 1};
-        int started[2];
-        if (::pipe2(started, O_CLOEXEC) != 0) {
-            ::close(null);
-            return false;
-        }
-
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(input_, STDIN_FILENO);
-            ::dup2(output_, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+        const pid_t parent = ::getpid();
+        child_.setChildProcessModifier([streams, fileSize, parent] {
+            for (int fd = 0; fd < 3; ++fd)
+                ::dup2(streams[static_cast<std::size_t>(fd)], fd);
             ::setrlimit(RLIMIT_FSIZE, &fileSize);
-            ::execve(argv[0], argv.data(), environ);
-            const char failed = 1; // tells the parent exec failed
-            (void)!::write(started[1], &failed, 1);
-            ::_exit(127);
-        }
-        ::close(null);
-        ::close(started[1]);
-        bool running = pid_ > 0;
-        if (running) {
-            // Closed by a successful exec; a byte means it failed.
-            char failed = 0;
-            ssize_t n;
-            do
-                n = ::read(started[0], &failed, 1);
-            while (n < 0 && errno == EINTR);
-            if (n > 0) {
-                reap(true);
-                running = false;
-            }
-        }
-        ::close(started[0]);
-        if (!running)
-            return false;
-        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-        if (pidfd_ < 0) {
-            stop();
-            return false;
-        }
-        ended_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
-        connect(ended_, &QSocketNotifier::activated, this, &Exchange::childEnded);
+            // Gone with this process, whatever ends it, also before this line.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            // Nothing but the three streams reaches the program, whatever a
+            // library left open without close-on-exec.
+            if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
+                for (int fd = 3; fd < 1024; ++fd)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        });
+        child_.start(options.program, options.arguments);
         return true;
     }
 
-    // Waits for the child (blocking only when it is known to be ending) and
-    // returns its wait status; -1 if it was not there to reap.
-    int reap(bool block) {
-        if (pid_ <= 0)
-            return -1;
-        int status = 0;
-        pid_t r;
-        do
-            r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-        while (r < 0 && errno == EINTR);
-        if (r == 0)
-            return -1;
-        pid_ = -1;
-        if (ended_)
-            ended_->setEnabled(false);
-        if (pidfd_ >= 0) {
-            ::close(pidfd_);
-            pidfd_ = -1;
-        }
-        return r < 0 ? -1 : status;
-    }
-
+    // Ends the child at once and reaps it.
     void stop() {
-        if (pid_ <= 0)
+        if (child_.state() == QProcess::NotRunning)
             return;
-        ::kill(pid_, SIGKILL); // ends it at once; then reap it
-        reap(true);
+        child_.disconnect(this);
+        child_.kill();
+        child_.waitForFinished(-1);
     }
 
-    void childEnded() {
-        const int status = reap(true);
+    void childEnded(int exitCode, QProcess::ExitStatus exitStatus) {
         if (done_)
             return;
-        if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
-            return report(HttpError::Code::bodyTooLarge,
-                          QStringLiteral("The reply was too large."));
-        if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return report(HttpError::Code::transport,
-                          QStringLiteral("The exchange ended without a reply."));
+        // A write past the cap ends the child (SIGXFSZ) with the file one byte over.
         const QByteArray output = readUpTo(output_, cap_ + 1);
         if (output.size() > cap_)
             return report(HttpError::Code::bodyTooLarge,
                           QStringLiteral("The reply was too large."));
-        const auto reply = ExchangeFrame::decodeReply(output);
+        const auto reply = exitStatus == QProcess::NormalExit && exitCode == 0
+                               ? ExchangeFrame::decodeReply(output)
+                               : std::nullopt;
         if (!reply)
             return report(HttpError::Code::transport,
                           QStringLiteral("The exchange ended without a reply."));
@@ -230,11 +183,10 @@ private:
     qint64 cap_;
     Completion completion_;
     QTimer deadline_;
-    QSocketNotifier* ended_ = nullptr;
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
+    QProcess child_;
     int input_ = -1;
     int output_ = -1;
+    int null_ = -1;
     bool done_ = false;
 };
 

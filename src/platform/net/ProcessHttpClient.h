@@ -28,7 +28,7 @@ public:
         QStringList arguments;
         // Test builds: a PEM file of CA certificates trusted beside the system's.
         QString extraCaFile;
-        qint64 maximumBodySize = 1024 * 1024;
+        qint64 maximumBodySize = defaultMaximumBodySize;
     };
 
     explicit ProcessHttpClient(Options options);

@@ -1,6 +1,6 @@
 #include "platform/system/ProcessLauncher.h"
 
-#include "platform/system/Bundle.h"
+#include "platform/files/Bundle.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,9 +1,9 @@
 #include "platform/tray/TrayHostLookup.h"
 
+#include "platform/tray/BusCall.h"
 #include "platform/tray/WatcherRegistration.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +56,16 @@ void TrayHostLookup::lookUp(const QString& owner) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
     call << owner;
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                if (request != request_)
-                    return;
-                const QDBusPendingReply<quint32> reply = *finished;
-                // No owner (yet): the watcher that comes later is looked up then.
-                if (reply.isError())
-                    return;
-                host_ = hostOfProcess(reply.value());
-                emit found(host_);
-            });
+    callLater(bus_, call, this, [this, request](const QDBusPendingCall& answer) {
+        if (request != request_)
+            return;
+        const QDBusPendingReply<quint32> reply = answer;
+        // No owner (yet): the watcher that comes later is looked up then.
+        if (reply.isError())
+            return;
+        host_ = hostOfProcess(reply.value());
+        emit found(host_);
+    });
 }
 
 } // namespace qm

@@ -1,7 +1,8 @@
 #include "platform/tray/WatcherRegistration.h"
 
+#include "platform/tray/BusCall.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
 namespace qm {
@@ -37,25 +38,22 @@ void WatcherRegistration::registerItem() {
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
     call << itemService_;
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                if (request != request_)
-                    return;
-                const QDBusPendingReply<> reply = *finished;
-                if (!reply.isError()) {
-                    emit registered();
-                    askAfterRegistration(request);
-                    askForHost(request);
-                    return;
-                }
-                const QDBusError error = reply.error();
-                if (error.type() == QDBusError::ServiceUnknown ||
-                    error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                    emit watcherMissing();
-                // Any other failure waits for the next watcher to take the name.
-            });
+    callLater(bus_, call, this, [this, request](const QDBusPendingCall& answer) {
+        if (request != request_)
+            return;
+        const QDBusPendingReply<> reply = answer;
+        if (!reply.isError()) {
+            emit registered();
+            askAfterRegistration(request);
+            askForHost(request);
+            return;
+        }
+        const QDBusError error = reply.error();
+        if (error.type() == QDBusError::ServiceUnknown ||
+            error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            emit watcherMissing();
+        // Any other failure waits for the next watcher to take the name.
+    });
 }
 
 void WatcherRegistration::askWatcher(const QString& property,
@@ -64,12 +62,7 @@ void WatcherRegistration::askWatcher(const QString& property,
         watcherService, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << watcherService << property;
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                answered(*finished);
-            });
+    callLater(bus_, call, this, std::move(answered));
 }
 
 void WatcherRegistration::askAfterRegistration(quint64 request) {

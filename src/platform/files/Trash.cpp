@@ -1,6 +1,6 @@
-#include "platform/system/Trash.h"
+#include "platform/files/Trash.h"
 
-#include "platform/system/FileTree.h"
+#include "platform/files/FileTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/net/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "platform/system/QtApplication.h"
+#include "platform/instances/QtApplication.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/system/InstanceEndpoint.h"
+#include "platform/instances/InstanceEndpoint.h"
 
 namespace qm {
 

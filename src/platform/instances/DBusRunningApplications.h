@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system/RunningApplications.h"
+#include "platform/instances/RunningApplications.h"
 
 #include <QDBusConnection>
 #include <QObject>

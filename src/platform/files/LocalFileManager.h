@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system/FileManager.h"
+#include "platform/files/FileManager.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "platform/system/FileTree.h"
+#include "platform/files/FileTree.h"
 
 #include <QFileInfo>
 #include <array>

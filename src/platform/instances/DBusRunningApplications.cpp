@@ -1,6 +1,6 @@
-#include "platform/system/DBusRunningApplications.h"
+#include "platform/instances/DBusRunningApplications.h"
 
-#include "platform/system/InstanceEndpoint.h"
+#include "platform/instances/InstanceEndpoint.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

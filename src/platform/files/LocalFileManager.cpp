@@ -1,7 +1,7 @@
-#include "platform/system/LocalFileManager.h"
+#include "platform/files/LocalFileManager.h"
 
-#include "platform/system/FileTree.h"
-#include "platform/system/Trash.h"
+#include "platform/files/FileTree.h"
+#include "platform/files/Trash.h"
 
 #include <QDir>
 #include <QFile>

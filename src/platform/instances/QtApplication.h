@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system/Application.h"
+#include "platform/instances/Application.h"
 
 namespace qm {
 
