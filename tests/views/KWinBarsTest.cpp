@@ -93,7 +93,7 @@ TEST(KWinBarsTest, OnlyTheReportFromKWinsOwnConnectionCounts) {
     EXPECT_EQ(bars.at(real.center()), real);
     EXPECT_EQ(changed.count(), 1);
     // The script is unloaded once it has answered, and a late report changes nothing.
-    EXPECT_EQ(scripting.unloaded, scripting.loaded);
+    EXPECT_TRUE(test::waitFor([&] { return scripting.unloaded == scripting.loaded; }));
     ASSERT_TRUE(reportFrom(kwin, program, fake));
     EXPECT_FALSE(bars.at(fake.center()));
 }

@@ -44,7 +44,14 @@ public:
     static constexpr qint64 defaultMaximumBodySize = 1024 * 1024;
 
     virtual ~HttpClient() = default;
+    // A client owns its exchanges in flight: it is never copied.
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
     virtual void get(const HttpRequest& request, Completion completion) = 0;
+
+protected:
+    HttpClient() = default;
 };
 
 } // namespace qm

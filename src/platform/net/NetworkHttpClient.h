@@ -42,8 +42,6 @@ public:
     NetworkHttpClient();
     explicit NetworkHttpClient(Options options);
     ~NetworkHttpClient() override;
-    NetworkHttpClient(const NetworkHttpClient&) = delete;
-    NetworkHttpClient& operator=(const NetworkHttpClient&) = delete;
 
     // The options of a build: the extra CA file, when one is configured and readable.
     static Options optionsFor(const ApplicationInfo& info);

@@ -33,8 +33,6 @@ public:
 
     explicit ProcessHttpClient(Options options);
     ~ProcessHttpClient() override;
-    ProcessHttpClient(const ProcessHttpClient&) = delete;
-    ProcessHttpClient& operator=(const ProcessHttpClient&) = delete;
 
     // The quillmark-exchange helper beside the running executable, started with
     // ExchangeChild's argument, and the build's extra CA file.
