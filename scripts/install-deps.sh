@@ -19,7 +19,7 @@ run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins c
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
-           imagemagick xfce4-panel faketime python3 openssl libglib2.0-bin procps
+           imagemagick xfce4-panel xfce4-notifyd faketime python3 openssl libglib2.0-bin procps
            iproute2 util-linux
            python3-gi gir1.2-glib-2.0
            gnome-shell gnome-shell-extension-appindicator xwayland

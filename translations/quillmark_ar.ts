@@ -156,6 +156,16 @@ Options:
         <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
         <translation>، </translation>
     </message>
+    <message>
+        <source>%1 today</source>
+        <extracomment>A milestone&apos;s notification; %1 is &quot;100 days&quot; or &quot;1 year&quot;.</extracomment>
+        <translation>اليوم %1</translation>
+    </message>
+    <message>
+        <source>Next: %1, in %2</source>
+        <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
+        <translation>المحطة التالية: %1، بعد %2</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>
@@ -186,6 +196,10 @@ Options:
     <message>
         <source>Show in bar</source>
         <translation>العرض في الشريط</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>أعلمني عند المحطات المهمة</translation>
     </message>
 </context>
 <context>
@@ -219,6 +233,10 @@ Options:
     <message>
         <source>Start date</source>
         <translation>تاريخ البدء</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>أعلمني عند المحطات المهمة</translation>
     </message>
 </context>
 <context>

@@ -140,6 +140,16 @@ Opcje:
         <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
         <translation>, </translation>
     </message>
+    <message>
+        <source>%1 today</source>
+        <extracomment>A milestone&apos;s notification; %1 is &quot;100 days&quot; or &quot;1 year&quot;.</extracomment>
+        <translation>Dziś: %1</translation>
+    </message>
+    <message>
+        <source>Next: %1, in %2</source>
+        <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
+        <translation>Następny kamień milowy: %1, za %2</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>
@@ -170,6 +180,10 @@ Opcje:
     <message>
         <source>Show in bar</source>
         <translation>Pokaż na pasku</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Powiadamiaj o kamieniach milowych</translation>
     </message>
 </context>
 <context>
@@ -203,6 +217,10 @@ Opcje:
     <message>
         <source>Start date</source>
         <translation>Data początkowa</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Powiadamiaj o kamieniach milowych</translation>
     </message>
 </context>
 <context>

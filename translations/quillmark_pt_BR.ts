@@ -135,6 +135,16 @@ Opções:
         <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
         <translation>, </translation>
     </message>
+    <message>
+        <source>%1 today</source>
+        <extracomment>A milestone&apos;s notification; %1 is &quot;100 days&quot; or &quot;1 year&quot;.</extracomment>
+        <translation>Hoje: %1</translation>
+    </message>
+    <message>
+        <source>Next: %1, in %2</source>
+        <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
+        <translation>Próximo marco: %1, daqui a %2</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>
@@ -165,6 +175,10 @@ Opções:
     <message>
         <source>Show in bar</source>
         <translation>Mostrar na barra</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Avisar nos marcos</translation>
     </message>
 </context>
 <context>
@@ -198,6 +212,10 @@ Opções:
     <message>
         <source>Start date</source>
         <translation>Data de início</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Avisar nos marcos</translation>
     </message>
 </context>
 <context>

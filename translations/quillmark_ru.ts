@@ -140,6 +140,16 @@ Options:
         <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
         <translation>, </translation>
     </message>
+    <message>
+        <source>%1 today</source>
+        <extracomment>A milestone&apos;s notification; %1 is &quot;100 days&quot; or &quot;1 year&quot;.</extracomment>
+        <translation>Сегодня %1</translation>
+    </message>
+    <message>
+        <source>Next: %1, in %2</source>
+        <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
+        <translation>Следующая дата: %1, через %2</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>
@@ -170,6 +180,10 @@ Options:
     <message>
         <source>Show in bar</source>
         <translation>Показывать на панели</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Сообщать о памятных датах</translation>
     </message>
 </context>
 <context>
@@ -203,6 +217,10 @@ Options:
     <message>
         <source>Start date</source>
         <translation>Дата начала</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>Сообщать о памятных датах</translation>
     </message>
 </context>
 <context>

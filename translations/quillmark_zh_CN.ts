@@ -130,6 +130,16 @@ Options:
         <extracomment>Between the pieces of &quot;1 year, 2 months, 1 week, 3 days&quot;.</extracomment>
         <translation> </translation>
     </message>
+    <message>
+        <source>%1 today</source>
+        <extracomment>A milestone&apos;s notification; %1 is &quot;100 days&quot; or &quot;1 year&quot;.</extracomment>
+        <translation>今天满%1</translation>
+    </message>
+    <message>
+        <source>Next: %1, in %2</source>
+        <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
+        <translation>下一个里程碑：%1，还有%2</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>
@@ -160,6 +170,10 @@ Options:
     <message>
         <source>Show in bar</source>
         <translation>在栏中显示</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>到达里程碑时通知我</translation>
     </message>
 </context>
 <context>
@@ -193,6 +207,10 @@ Options:
     <message>
         <source>Start date</source>
         <translation>开始日期</translation>
+    </message>
+    <message>
+        <source>Tell me at milestones</source>
+        <translation>到达里程碑时通知我</translation>
     </message>
 </context>
 <context>

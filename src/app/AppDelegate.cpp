@@ -33,7 +33,10 @@ QString trayHint() {
 } // namespace
 
 AppDelegate::AppDelegate(Services services)
-    : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {}
+    : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {
+    if (services_.notifications)
+        milestones_.emplace(services_.settings, *services_.notifications);
+}
 
 TrayMenu AppDelegate::makeMenu() {
     return TrayMenu({services_.settings, services_.updater, services_.loginItem, services_.opener,
@@ -195,6 +198,8 @@ void AppDelegate::reopen() {
 void AppDelegate::refresh() {
     services_.settings.updateToday();
     scheduleMidnightRefresh();
+    if (milestones_)
+        milestones_->check();
     const QString label = services_.settings.barLabel();
     if (statusItem_)
         if (StatusItemButton* button = statusItem_->button())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MilestoneAlerts.h"
 #include "app/TrayMenu.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Observable.h"
@@ -14,6 +15,7 @@
 
 namespace qm {
 
+class DesktopNotifications;
 class LoginItemService;
 class PanelView;
 class PanelWindow;
@@ -48,6 +50,8 @@ public:
         // Started by the session as the login item: where no tray shows the
         // item, it waits unseen for one instead of opening a window.
         bool startedAtLogin = false;
+        // Where milestones are told; none: they are not.
+        DesktopNotifications* notifications = nullptr;
     };
 
     // How long a tray gets to show the item after launch before the panel
@@ -105,6 +109,7 @@ private:
     Services services_;
     std::unique_ptr<StatusItem> statusItem_;
     std::optional<TrayMenu> menu_;
+    std::optional<MilestoneAlerts> milestones_;
     std::unique_ptr<PanelWindow> popover_;
     PanelView* hosting_ = nullptr; // owned by popover_
     std::optional<ViewServices> panelServices_;

@@ -63,6 +63,12 @@ StatusMenu TrayMenu::entries() const {
             // Whatever came of it, the entry shows what the service now reports.
             switched();
         }));
+    if (settings.startDate())
+        menu.push_back(MenuEntry::toggle(
+            QStringLiteral("milestones"),
+            QCoreApplication::translate("StatusMenu", "Tell me at milestones"),
+            settings.milestoneAlerts(),
+            [&settings] { settings.setMilestoneAlerts(!settings.milestoneAlerts()); }));
     UpdateChecker& updater = services_.updater;
     menu.push_back(MenuEntry::command(
         QStringLiteral("check"), QCoreApplication::translate("StatusMenu", "Check for updates"),

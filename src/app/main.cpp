@@ -14,16 +14,19 @@
 #include "platform/instances/DBusRunningApplications.h"
 #include "platform/instances/QtApplication.h"
 #include "platform/login/AutostartLoginItem.h"
+#include "platform/system/FreedesktopNotifications.h"
 #include "platform/system/MessageBoxAlert.h"
 #include "platform/system/ProcessLauncher.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/tray/SchemePalette.h"
+#include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TrayStatusBar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -55,6 +58,16 @@ bool preferXwaylandForPanel() {
             return false;
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
+}
+
+// The app's icon for notifications: the file beside the program where it runs
+// from its folder or bundle, else the installed icon by name.
+QString notificationIcon() {
+    const QString beside = qm::StatusNotifierItem::iconThemePath();
+    if (beside.isEmpty())
+        return QApplication::desktopFileName();
+    return QUrl::fromLocalFile(beside + QStringLiteral("/hicolor/scalable/apps/quillmark.svg"))
+        .toString();
 }
 
 } // namespace
@@ -111,6 +124,10 @@ int main(int argc, char** argv) {
                                        defaultCenter, workspaceCenter, *updater,
                                        loginItem,     opener,          preferences};
     services.startedAtLogin = command.autostart;
+    qm::FreedesktopNotifications notifications(
+        QDBusConnection::sessionBus(),
+        {QStringLiteral("Quillmark"), notificationIcon(), QApplication::desktopFileName()});
+    services.notifications = &notifications;
     const qm::Installer::Environment installation{
         bundle,
         fileManager,

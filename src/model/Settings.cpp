@@ -4,6 +4,7 @@
 #include "platform/core/Translations.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QStringList>
 #include <limits>
 
@@ -17,6 +18,22 @@ int pluralCount(std::int64_t n) {
     if (size <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
         return static_cast<int>(size);
     return static_cast<int>(size % 1000000 + 1000000);
+}
+
+// "12 days", "-1 day", "1,234 days".
+QString daysText(std::int64_t n) {
+    const QString number = decimalNumberText(n).value_or(QString::number(n));
+    //: The count in the bar; %1 is the number as the locale writes it, maybe negative.
+    return QCoreApplication::translate("Settings", "%1 day(s)", nullptr, pluralCount(n))
+        .arg(number);
+}
+
+// "100 days", "1 year".
+QString milestoneName(const Milestone& milestone) {
+    if (milestone.years > 0)
+        return QCoreApplication::translate("Settings", "%n year(s)", nullptr,
+                                           pluralCount(milestone.years));
+    return daysText(milestone.days);
 }
 
 struct BarFormName {
@@ -41,6 +58,77 @@ Settings::Settings(Environment environment) : env_(std::move(environment)) {
         setStartDate(value.asDate());
     }
     readBarForm();
+    readMilestoneAlerts();
+}
+
+void Settings::readMilestoneAlerts() {
+    const PreferenceValue value = env_.preferences().object(QString::fromLatin1(alertsKey));
+    if (value.kind != PreferenceValue::Kind::other)
+        return;
+    if (value.json.isBool())
+        milestoneAlerts_.setSilently(value.json.toBool());
+    else if (!env_.readOnly)
+        env_.preferences().remove(QString::fromLatin1(alertsKey));
+}
+
+void Settings::setMilestoneAlerts(bool on) {
+    milestoneAlerts_.set(on);
+    Preferences prefs = env_.preferences();
+    if (on)
+        prefs.setValue(QString::fromLatin1(alertsKey), true);
+    else
+        prefs.remove(QString::fromLatin1(alertsKey));
+}
+
+std::optional<CivilDate> Settings::startDay() const {
+    const auto start = startDate_.get();
+    return start ? Calendar::current().civilDate(*start) : std::nullopt;
+}
+
+std::optional<Milestone> Settings::milestoneToday() const {
+    const auto start = startDay();
+    return start ? milestoneOn(*start, daysElapsed()) : std::nullopt;
+}
+
+// Kept as {"days": 100, "startDate": {"date": seconds}}: a record of another
+// start day, or one that cannot be read, tells nothing.
+bool Settings::milestoneTold(std::int64_t days) const {
+    const auto start = startDay();
+    const QJsonObject told =
+        env_.preferences().object(QString::fromLatin1(toldKey)).json.toObject();
+    const QJsonValue seconds =
+        told.value(QLatin1String("startDate")).toObject().value(QLatin1String("date"));
+    if (!start || !told.value(QLatin1String("days")).isDouble() || !seconds.isDouble())
+        return false;
+    return Calendar::current().civilDate(Date(seconds.toDouble())) == start &&
+           told.value(QLatin1String("days")).toDouble() >= static_cast<double>(days);
+}
+
+void Settings::setMilestoneTold(std::int64_t days) {
+    const auto start = startDate_.get();
+    if (!start || env_.readOnly)
+        return;
+    env_.preferences().setValue(
+        QString::fromLatin1(toldKey),
+        QJsonObject{{QStringLiteral("days"), static_cast<double>(days)},
+                    {QStringLiteral("startDate"),
+                     QJsonObject{{QStringLiteral("date"), start->timeIntervalSince1970()}}}});
+}
+
+QString Settings::milestoneText(const Milestone& milestone) {
+    //: A milestone's notification; %1 is "100 days" or "1 year".
+    return QCoreApplication::translate("Settings", "%1 today").arg(milestoneName(milestone));
+}
+
+QString Settings::nextMilestoneText() const {
+    const auto start = startDay();
+    if (!start)
+        return {};
+    const std::int64_t n = daysElapsed();
+    const Milestone next = nextMilestone(*start, n);
+    //: %1 is the next milestone ("100 days", "1 year"), %2 how far off it is ("12 days").
+    return QCoreApplication::translate("Settings", "Next: %1, in %2")
+        .arg(milestoneName(next), daysText(next.days - n));
 }
 
 void Settings::readBarForm() {
@@ -74,7 +162,9 @@ void Settings::readUnreadStartDate() {
     if (value.kind == PreferenceValue::Kind::unknown)
         return;
     startDateUnread_ = false;
-    readBarForm(); // announced with the date below
+    // Announced with the date below.
+    readBarForm();
+    readMilestoneAlerts();
     if (env_.readOnly)
         startDate_.set(value.asDate());
     else
@@ -116,11 +206,7 @@ std::int64_t Settings::daysElapsed() const {
 QString Settings::label() const {
     if (!startDate_.get())
         return QCoreApplication::translate("Settings", "Set start date");
-    const std::int64_t n = daysElapsed();
-    const QString number = decimalNumberText(n).value_or(QString::number(n));
-    //: The count in the bar; %1 is the number as the locale writes it, maybe negative.
-    return QCoreApplication::translate("Settings", "%1 day(s)", nullptr, pluralCount(n))
-        .arg(number);
+    return daysText(daysElapsed());
 }
 
 QString Settings::sinceText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Milestones.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Date.h"
@@ -63,6 +64,22 @@ public:
     QString barLabel() const { return barLabel(barForm()); }
     QString barLabel(BarForm form) const;
 
+    // Whether a desktop notification marks each milestone, kept under
+    // "milestoneAlerts" (absent: no).
+    bool milestoneAlerts() const { return milestoneAlerts_.get(); }
+    // Announces, stores, then writes the preferences; off removes the key.
+    void setMilestoneAlerts(bool on);
+    // The milestone the count reaches today; none without a start date.
+    std::optional<Milestone> milestoneToday() const;
+    // Whether the user was told of the milestone of day `days` or a later one
+    // of this start date's count, as kept under "milestoneTold".
+    bool milestoneTold(std::int64_t days) const;
+    void setMilestoneTold(std::int64_t days);
+    // "100 days today", "1 year today".
+    static QString milestoneText(const Milestone& milestone);
+    // "Next: 100 days, in 12 days"; empty without a start date.
+    QString nextMilestoneText() const;
+
     // "since " and the start date in the locale's long style; empty without a start date.
     QString sinceText() const;
     // "1 year, 2 months, 1 week, 3 days", "0 days"; empty without a start date.
@@ -71,16 +88,21 @@ public:
 private:
     void readUnreadStartDate();
     void readBarForm();
+    void readMilestoneAlerts();
+    std::optional<CivilDate> startDay() const;
     DateComponents elapsedComponents() const;
 
     static constexpr const char* key = "startDate";
     static constexpr const char* barFormKey = "showInBar";
+    static constexpr const char* alertsKey = "milestoneAlerts";
+    static constexpr const char* toldKey = "milestoneTold";
 
     Environment env_;
     ObservableObjectPublisher objectWillChange_;
     Published<std::optional<Date>> startDate_{objectWillChange_, std::nullopt};
     Published<Date> today_{objectWillChange_, Date()};
     Published<BarForm> barForm_{objectWillChange_, BarForm::days};
+    Published<bool> milestoneAlerts_{objectWillChange_, false};
     // The preferences could not be read yet: the stored date is still to come.
     bool startDateUnread_ = false;
 };

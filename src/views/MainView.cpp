@@ -25,7 +25,9 @@ MainView::MainView(ViewServices services, QWidget* parent)
           {[this] { return services_.settings.startDate().value_or(services_.clock.now()); },
            [this](Date d) { services_.settings.setStartDate(d); }},
           services_.clock, this)),
-      loginToggle_(new QCheckBox(tr("Open at login"), this)), updateRowSlot_(new QVBoxLayout),
+      loginToggle_(new QCheckBox(tr("Open at login"), this)),
+      milestoneToggle_(new QCheckBox(tr("Tell me at milestones"), this)),
+      nextMilestone_(new QLabel(this)), updateRowSlot_(new QVBoxLayout),
       checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = style::column(this);
@@ -42,6 +44,14 @@ MainView::MainView(ViewServices services, QWidget* parent)
     loginToggle_->setChecked(launchAtLogin_);
     connect(loginToggle_, &QCheckBox::toggled, this, &MainView::setLaunchAtLogin);
     layout->addWidget(loginToggle_);
+    connect(milestoneToggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != services_.settings.milestoneAlerts())
+            services_.settings.setMilestoneAlerts(on);
+    });
+    layout->addWidget(milestoneToggle_);
+    nextMilestone_->setWordWrap(true);
+    style::makeSecondary(nextMilestone_);
+    layout->addWidget(nextMilestone_);
 
     // Slot for the update row; empty, it takes no room.
     updateRowSlot_->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +84,8 @@ bool MainView::event(QEvent* event) {
 }
 
 void MainView::orderTabs() {
-    std::vector<QWidget*> order{chooser_->field(), chooser_->calendar(), loginToggle_};
+    std::vector<QWidget*> order{chooser_->field(), chooser_->calendar(), loginToggle_,
+                                milestoneToggle_};
     if (updateRow_)
         for (QWidget* w : updateRow_->findChildren<QWidget*>())
             if (w->focusPolicy() & Qt::TabFocus)
@@ -92,6 +103,12 @@ void MainView::reload() {
     since_->setText(settings.sinceText());
     breakdown_->setText(settings.breakdown());
     chooser_->reload();
+    if (milestoneToggle_->isChecked() != settings.milestoneAlerts()) {
+        const QSignalBlocker block(milestoneToggle_);
+        milestoneToggle_->setChecked(settings.milestoneAlerts());
+    }
+    nextMilestone_->setText(settings.nextMilestoneText());
+    nextMilestone_->setVisible(settings.milestoneAlerts());
 }
 
 void MainView::setLaunchAtLogin(bool value) {

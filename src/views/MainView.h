@@ -15,7 +15,7 @@ namespace qm {
 class DateChooser;
 
 // The panel once a start date exists: the count and its texts, the date
-// chooser, "Open at login" and "Quit Quillmark".
+// chooser, "Open at login", "Tell me at milestones" and "Quit Quillmark".
 class MainView final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
     QLabel* breakdownLabel() const { return breakdown_; }
     DateChooser* chooser() const { return chooser_; }
     QCheckBox* loginToggle() const { return loginToggle_; }
+    QCheckBox* milestoneToggle() const { return milestoneToggle_; }
+    // "Next: 100 days, in 12 days", shown while milestones are told.
+    QLabel* nextMilestoneLabel() const { return nextMilestone_; }
     QPushButton* quitButton() const { return quitButton_; }
     // Where the update row goes: between the toggle and the bottom row.
     QBoxLayout* updateRowSlot() const { return updateRowSlot_; }
@@ -53,6 +56,8 @@ private:
     QLabel* breakdown_;
     DateChooser* chooser_;
     QCheckBox* loginToggle_;
+    QCheckBox* milestoneToggle_;
+    QLabel* nextMilestone_;
     QBoxLayout* updateRowSlot_;
     QBoxLayout* checkButtonSlot_;
     QWidget* updateRow_ = nullptr;

@@ -258,6 +258,7 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
                                QStringLiteral("-"),
                                QStringLiteral("Change start date\u2026"),
                                QStringLiteral("[x] Open at login"),
+                               QStringLiteral("[ ] Tell me at milestones"),
                                QStringLiteral("Check for updates"),
                                QStringLiteral("-"),
                                QStringLiteral("Quit Quillmark")};
@@ -272,7 +273,7 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     h.scheduler.runUntilIdle();
     QStringList offered = withDate;
     offered[0] = QStringLiteral("12 days \u25CF");
-    offered.insert(12, QStringLiteral("Download version \u20681.4\u2069"));
+    offered.insert(13, QStringLiteral("Download version \u20681.4\u2069"));
     EXPECT_EQ(h.item().menuLines(), offered);
     h.pick("download");
     EXPECT_EQ(h.opener.opened, QStringList{QStringLiteral("https://example.org/q.tar")});
@@ -282,7 +283,7 @@ TEST(AppDelegateMenu, ShowsTheCountTheDatesAndTheUpdateState) {
     EXPECT_EQ(h.http.requestCount, 2);
     h.scheduler.runUntilIdle();
     QStringList checking = withDate;
-    checking[11] = QStringLiteral("(off) Check for updates");
+    checking[12] = QStringLiteral("(off) Check for updates");
     EXPECT_EQ(h.item().menuLines(), checking);
     h.http.replyBody(0, feed(11));
     h.scheduler.advance(6);

@@ -58,6 +58,7 @@ class PanelForEveryone(PanelTest):
         shown = {(o["role"], o["name"]) for o in window["objects"]}
         for control in [("spin button", "Start date"), ("push button", "Previous month"),
                         ("push button", "Next month"), ("check box", "Open at login"),
+                        ("check box", "Tell me at milestones"),
                         ("push button", "Check for updates"), ("push button", "Quit Quillmark")]:
             self.assertIn(control, shown)
         # Days are named by their whole date; the start date is the one selected.
@@ -101,6 +102,8 @@ class PanelForEveryone(PanelTest):
         wait_for("the autostart entry", entry.exists, timeout=5)
         self.assertIn("checked", self.wait_focus("check box", "Open at login")["states"])
 
+        self.key("Tab")
+        self.wait_focus("check box", "Tell me at milestones")
         self.key("Tab")
         self.wait_focus("push button", "Check for updates")
         self.key("space")

@@ -5,6 +5,7 @@ Run inside dbus-run-session: every instance uses the session bus it finds.
 Every process started here is ended by its PID when the desktop closes.
 """
 
+import json
 import os
 import re
 import shutil
@@ -266,10 +267,11 @@ class Desktop:
 
     # -- the program --------------------------------------------------------
 
-    def write_start_date(self, seconds):
+    def write_start_date(self, seconds, **more):
+        """The preferences file with the start date and any other keys given."""
         prefs = self.home / ".config/quillmark/preferences.json"
         prefs.parent.mkdir(parents=True, exist_ok=True)
-        prefs.write_text('{"startDate": {"date": %r}}' % float(seconds))
+        prefs.write_text(json.dumps({"startDate": {"date": float(seconds)}, **more}))
 
     def clear_start_date(self):
         (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
@@ -354,6 +356,24 @@ class Desktop:
         return self.gdbus(*menu, "--method", "com.canonical.dbusmenu.Event", entry.group(1), "clicked",
                           "<0>", "0") is not None
 
+    # -- desktop notifications ----------------------------------------------
+
+    def start_notification_service(self):
+        """Xfce's notification daemon on the session bus, and a monitor of the
+        Notify calls it gets; returns a function that lists their summaries."""
+        found = sorted(Path("/usr/lib").glob("*/xfce4/notifyd/xfce4-notifyd"))
+        if not found:
+            raise RuntimeError("xfce4-notifyd is not installed")
+        log = self.home / "notify-calls.txt"
+        with open(log, "wb") as out:
+            self._spawn(["dbus-monitor", "--session",
+                         "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
+                        stdout=out, stderr=subprocess.DEVNULL)
+        wait_for("the monitor", lambda: log.stat().st_size > 0)
+        self._spawn([str(found[0])], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the notification service", lambda: self.has_owner("org.freedesktop.Notifications"))
+        return lambda: notify_summaries(log.read_text(errors="replace"))
+
     # -- the screen ---------------------------------------------------------
 
     def screenshot(self, name):
@@ -420,6 +440,19 @@ class XSession(Desktop):
             if geometry and geometry[2] > 1 and geometry[3] > 1:
                 found.append(geometry)
         return found
+
+
+def notify_summaries(monitored):
+    """The summaries of the Notify calls in dbus-monitor's output: the fourth
+    string of each (app name, id, icon, summary, body...)."""
+    summaries = []
+    for call in monitored.split("method call ")[1:]:
+        if "member=Notify" not in call:
+            continue
+        strings = re.findall(r'^\s*(?:string|uint32) "?(.*?)"?$', call, re.M)
+        if len(strings) >= 4:
+            summaries.append(strings[3])
+    return summaries
 
 
 def _libfaketime():

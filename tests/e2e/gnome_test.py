@@ -20,7 +20,7 @@ ICON_SIZE = 16  # the extension's icon size in the top bar
 ITEMS_FROM = SCREEN[0] * 6 // 10
 # What the item's menu shows, top to bottom, separators left out.
 MENU = ["12 days", "since …", "1 week, 5 days", "Show in bar", "12 days", "1 wk, 5 days", "12d",
-        "Change start date…", "Open at login", "Check for updates", "Quit Quillmark"]
+        "Change start date…", "Open at login", "Tell me at milestones", "Check for updates", "Quit Quillmark"]
 
 
 def menu_labels(layout):
@@ -202,7 +202,7 @@ class GnomeTray:
                 before = Image(desktop.screenshot(f"before-menu-{cycle}"))
                 mark = len(desktop.item_calls())
                 desktop.click(x, y)
-                area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 480)
+                area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 600)
 
                 def menu_shown():
                     if self.panel(app):

@@ -3,10 +3,11 @@
 Each test brings its own desktop; run every test inside its own dbus-run-session.
 """
 
+import json
 import subprocess
 import time
 import unittest
-from datetime import date
+from datetime import date, timedelta
 
 from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, today, wait_for
 
@@ -123,21 +124,44 @@ class TrayHost(TrayTest):
 
 
 class TrayMidnight(TrayTest):
+    DAY = date(2026, 3, 14)
+
+    def start_before_midnight(self, desktop, label):
+        """The program on a clock 3 s before the midnight after DAY, its item showing label."""
+        app = desktop.start_app(APP, fake_time=f"{self.DAY.isoformat()} 23:59:57")
+        item = desktop.wait_for_item(app)
+        self.assertEqual(desktop.label(item), label)
+        return app, item
+
     def test_label_turns_within_two_seconds_after_midnight(self):
-        day = date(2026, 3, 14)
         with self.desktop() as desktop:
-            desktop.write_start_date(local_noon(day))
+            desktop.write_start_date(local_noon(self.DAY))
             desktop.start_panel()
             started = time.monotonic()
-            app = desktop.start_app(APP, fake_time=f"{day.isoformat()} 23:59:57")
-            item = desktop.wait_for_item(app)
-            self.assertEqual(desktop.label(item), "0 days")
+            app, item = self.start_before_midnight(desktop, "0 days")
             # The fake clock started with the process: midnight is 3 s after the start.
             wait_for("the label to turn", lambda: desktop.label(item) == "1 day", timeout=10)
             turned = time.monotonic() - started
             self.assertLess(turned, 3.0 + 2.0, f"the label turned {turned:.1f} s after the start")
             desktop.screenshot("after-midnight")
             self.assertSilent(desktop, app)
+
+    def test_a_milestone_at_midnight_is_one_notification_on_the_desktop(self):
+        with self.desktop() as desktop:
+            # Day 100 begins at the coming midnight.
+            desktop.write_start_date(local_noon(self.DAY - timedelta(days=99)), milestoneAlerts=True)
+            desktop.start_panel()
+            summaries = desktop.start_notification_service()
+            app, item = self.start_before_midnight(desktop, "99 days")
+            wait_for("the label to turn", lambda: desktop.label(item) == "100 days", timeout=10)
+            wait_for("the notification", lambda: summaries() == ["100 days today"], timeout=10)
+            # Kept once the service has taken it.
+            wait_for("the milestone kept",
+                     lambda: json.loads(desktop.preferences_text()).get("milestoneTold", {}).get("days") == 100,
+                     timeout=10)
+            desktop.screenshot("milestone-notification")
+            self.assertSilent(desktop, app)
+            self.assertEqual(summaries(), ["100 days today"])
 
 
 if __name__ == "__main__":

@@ -221,3 +221,38 @@ TEST(TranslatedSinceText, PutsTheLocalesLongDateIntoTheLanguagesPhrase) {
     f.startOn(2026, 12, 4);
     EXPECT_EQ(f.settings.sinceText(), QStringLiteral("с 4 декабря 2026\u202Fг."));
 }
+
+TEST(TranslatedMilestones, SayTheMilestoneAndTheNextOneInTheLanguage) {
+    struct Case {
+        const char* language;
+        const char* numbers; // LC_ALL
+        Milestone milestone;
+        const char* today;
+    };
+    const Case told[] = {
+        {"en", "en_US.UTF-8", {1000, 0}, "1,000 days today"},
+        {"en", "en_US.UTF-8", {365, 1}, "1 year today"},
+        {"de", "de_DE.UTF-8", {1000, 0}, "Heute: 1.000 Tage"},
+        {"de", "de_DE.UTF-8", {365, 1}, "Heute: 1 Jahr"},
+        {"ru", "ru_RU.UTF-8", {100, 0}, "Сегодня 100 дней"},
+        {"ru", "ru_RU.UTF-8", {731, 2}, "Сегодня 2 года"},
+        {"ru", "ru_RU.UTF-8", {1826, 5}, "Сегодня 5 лет"},
+        {"ar", "en_US.UTF-8", {100, 0}, "اليوم " AR("100", "يوم")},
+        {"ar", "en_US.UTF-8", {1096, 3}, "اليوم 3 سنوات"},
+    };
+    for (const auto& c : told) {
+        test::ScopedEnv lc("LC_ALL", c.numbers);
+        Language interface(c.language);
+        EXPECT_EQ(Settings::milestoneText(c.milestone), QString::fromUtf8(c.today)) << c.language;
+    }
+
+    const auto next = [](const Settings& s) { return s.nextMilestoneText(); };
+    EXPECT_EQ(countedIn("en", "en_US.UTF-8", 88, next),
+              QStringLiteral("Next: 100 days, in 12 days"));
+    EXPECT_EQ(countedIn("de", "de_DE.UTF-8", 88, next),
+              QStringLiteral("Nächster Meilenstein: 100 Tage, noch 12 Tage"));
+    EXPECT_EQ(countedIn("ru", "ru_RU.UTF-8", 362, next),
+              QStringLiteral("Следующая дата: 1 год, через 3 дня"));
+    EXPECT_EQ(countedIn("ar", "en_US.UTF-8", 88, next),
+              QString::fromUtf8("المحطة التالية: " AR("100", "يوم") "، بعد " AR("12", "يومًا")));
+}

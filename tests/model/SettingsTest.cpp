@@ -25,6 +25,13 @@ struct Fixture {
     explicit Fixture(Date now) : clock(now) {}
     Settings make() { return Settings(Settings::Environment{clock, &Preferences::standard}); }
     Preferences prefs() const { return Preferences::standard(); }
+    // The preferences file as another program or a hand edit left it.
+    void write(const QByteArray& json) const {
+        QDir().mkpath(QFileInfo(prefs().path()).absolutePath());
+        QFile file(prefs().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
 };
 
 } // namespace
@@ -155,11 +162,7 @@ TEST(Settings, TheStartDateIsStoredExactlyAndReadBackAtTheNextLaunch) {
 TEST(Settings, AStartDateOfAnotherTypeCountsAsAbsentAndIsDeleted) {
     for (const char* value : {R"("2026-12-01")", "1781000000", "true", R"({"date": "soon"})"}) {
         Fixture f(Date(1781612845.0));
-        QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
-        QFile file(f.prefs().path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": )") + value + "}");
-        file.close();
+        f.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": )") + value + "}");
         Settings s = f.make();
         EXPECT_FALSE(s.startDate()) << value;
         EXPECT_EQ(s.label(), QStringLiteral("Set start date"));
@@ -171,13 +174,8 @@ TEST(Settings, AStartDateOfAnotherTypeCountsAsAbsentAndIsDeleted) {
 
 TEST(Settings, ACorruptFileStartsWithoutADateAndKeepsTheOldBytes) {
     Fixture f(Date(1781612845.0));
-    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
     const QByteArray corrupt = R"({"startDate": {"date": 1781000000.5)";
-    {
-        QFile file(f.prefs().path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(corrupt);
-    }
+    f.write(corrupt);
     Settings s = f.make();
     EXPECT_FALSE(s.startDate());
     QFile file(f.prefs().path());
@@ -194,12 +192,7 @@ TEST(Settings, AFileUnreadableAtLaunchIsReadAtTheNextRefresh) {
         QByteArray::number(localDate("Europe/Berlin", 2026, 12, 5, 8).timeIntervalSince1970(), 'f',
                            0) +
         "}}\n";
-    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
-    {
-        QFile file(f.prefs().path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(stored);
-    }
+    f.write(stored);
     std::optional<Settings> s;
     {
         test::ModeBitsApply modeBits;
@@ -269,13 +262,8 @@ TEST_P(StoredExtremes, GiveExactTextsOrNoDate) {
     const auto& c = GetParam();
     test::ScopedEnv tz("TZ", "UTC"), lc("LC_ALL", "en_US.UTF-8");
     Fixture f(localDate("UTC", 2026, 12, 16, 15));
-    QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
-    {
-        QFile file(f.prefs().path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": {"date": )") +
-                   c.stored + "}}");
-    }
+    f.write(QByteArray(R"({"lastUpdateCheck": {"date": 5}, "startDate": {"date": )") + c.stored +
+            "}}");
     Settings s = f.make();
     const bool placed = *c.label != '\0';
     EXPECT_EQ(s.startDate().has_value(), placed);
@@ -327,13 +315,9 @@ TEST(Settings, TheBarFormIsKeptByNameAndAnyOtherValueMeansTheDayCount) {
     };
     for (const auto& c : cases) {
         Fixture f(Date(1781612845.0));
-        QDir().mkpath(QFileInfo(f.prefs().path()).absolutePath());
-        QFile file(f.prefs().path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(R"({"startDate": {"date": 1780000000}, "laterKey": [1, "a"],)"
-                              R"( "showInBar": )") +
-                   c.stored + "}");
-        file.close();
+        f.write(QByteArray(R"({"startDate": {"date": 1780000000}, "laterKey": [1, "a"],)"
+                           R"( "showInBar": )") +
+                c.stored + "}");
         Settings s = f.make();
         EXPECT_EQ(s.barForm(), c.form) << c.stored;
         EXPECT_EQ(f.prefs().object(QStringLiteral("showInBar")).kind,
@@ -364,4 +348,29 @@ TEST(Settings, ABarFormIsStoredUntilTheDayCountIsChosenAgain) {
     relaunched.setBarForm(Settings::BarForm::days);
     EXPECT_EQ(f.prefs().object(QStringLiteral("showInBar")).kind, PreferenceValue::Kind::absent);
     EXPECT_EQ(relaunched.barLabel(), relaunched.label());
+}
+
+TEST(Settings, MilestoneAlertsAreOnOnlyForTrueAndAnotherTypeIsDropped) {
+    const struct {
+        const char* stored; // JSON
+        bool on;
+        bool kept;
+    } cases[] = {
+        {"true", true, true},       {"false", false, true}, {"1", false, false},
+        {R"("yes")", false, false}, {"null", false, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f(Date(1781612845.0));
+        f.write(QByteArray(R"({"startDate": {"date": 1780000000}, "laterKey": [1, "a"],)"
+                           R"( "milestoneTold": {"days": 7}, "milestoneAlerts": )") +
+                c.stored + "}");
+        Settings s = f.make();
+        EXPECT_EQ(s.milestoneAlerts(), c.on) << c.stored;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("milestoneAlerts")).kind,
+                  c.kept ? PreferenceValue::Kind::other : PreferenceValue::Kind::absent)
+            << c.stored;
+        // A record without its start date tells of nothing.
+        EXPECT_FALSE(s.milestoneTold(7)) << c.stored;
+        EXPECT_EQ(f.prefs().object(QStringLiteral("laterKey")).json.toArray().size(), 2);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeLoginItem.h"
+#include "FakeNotifications.h"
 #include "FakeStatusBar.h"
 #include "Locale.h"
 #include "TempDir.h"
@@ -20,8 +21,8 @@ namespace qm::test {
 
 // What an AppDelegate runs on in tests: private notification centres, a fake
 // tray, the preferences in the current config home (set one up first), an
-// update checker whose feed only the test answers and a login item that
-// records its calls.
+// update checker whose feed only the test answers, and a login item and a
+// notification service that record their calls.
 struct DelegateServices {
     Scheduler& scheduler;
     NotificationCenter defaultCenter;
@@ -30,17 +31,21 @@ struct DelegateServices {
     FakeStatusBar bar;
     FakeUpdates updates;
     FakeLoginItem loginItem;
+    RecordingNotifications notifications;
 
     // `storedStartDate`: a start date already in the preferences, as left by an earlier run.
     explicit DelegateServices(Scheduler& on, std::optional<Date> storedStartDate = std::nullopt)
-        : scheduler(on), settings(settingsOver(on, storedStartDate)), updates(on) {}
+        : scheduler(on), settings(settingsOver(on, storedStartDate)), updates(on),
+          notifications(on) {}
 
     // The delegate's services on these; the launch gates, quit and startedAtLogin
     // are the test's to set.
     AppDelegate::Services services() {
-        return {settings,      scheduler,       bar,
-                defaultCenter, workspaceCenter, *updates.checker,
-                loginItem,     updates.opener,  &Preferences::standard};
+        AppDelegate::Services services{settings,      scheduler,       bar,
+                                       defaultCenter, workspaceCenter, *updates.checker,
+                                       loginItem,     updates.opener,  &Preferences::standard};
+        services.notifications = &notifications;
+        return services;
     }
 
 private:
@@ -66,6 +71,7 @@ struct DelegateHarness {
     FakeHttpClient& http = app.updates.http;
     FakeLoginItem& loginItem = app.loginItem;
     RecordingOpener& opener = app.updates.opener;
+    RecordingNotifications& notifications = app.notifications;
     int quits = 0;
     std::shared_ptr<AppDelegate> delegate;
 

@@ -40,13 +40,15 @@ TEST(MainView, ShowsTheCountItsTextsTheChooserTheToggleAndQuit) {
                            QStringLiteral("label:1 week, 5 days"), QStringLiteral("divider"),
                            QStringLiteral("label:Start date"), QStringLiteral("chooser"),
                            QStringLiteral("divider"), QStringLiteral("toggle:Open at login"),
+                           QStringLiteral("toggle:Tell me at milestones"),
                            QStringLiteral("button:Quit Quillmark")}));
-    ASSERT_EQ(items.size(), 9u);
-    const int gaps[] = {4, 4, 14, 14, 14, 14, 14, 14}; // the empty update row takes no room
+    ASSERT_EQ(items.size(), 10u);
+    // The empty update row and the hidden milestone line take no room.
+    const int gaps[] = {4, 4, 14, 14, 14, 14, 14, 14, 14};
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
         EXPECT_EQ(items[i + 1].rect.top() - items[i].rect.bottom() - 1, gaps[i])
             << items[i].what.toStdString();
-    EXPECT_EQ(items[8].rect.right(), f.view->width() - 1);
+    EXPECT_EQ(items[9].rect.right(), f.view->width() - 1);
 
     EXPECT_EQ(f.view->countLabel()->font().pixelSize(), 22);
     EXPECT_EQ(f.view->countLabel()->font().weight(), QFont::DemiBold);
@@ -72,7 +74,8 @@ TEST(MainView, FillsTheUpdateRowAndCheckButtonSlotsWhenGiven) {
     const QStringList order = test::descriptions(test::visualItems(view));
     EXPECT_EQ(
         order.mid(7),
-        (QStringList{QStringLiteral("toggle:Open at login"), QStringLiteral("label:row"),
+        (QStringList{QStringLiteral("toggle:Open at login"),
+                     QStringLiteral("toggle:Tell me at milestones"), QStringLiteral("label:row"),
                      QStringLiteral("button:check"), QStringLiteral("button:Quit Quillmark")}));
 }
 
@@ -183,4 +186,24 @@ TEST(MainView, ReturnNeverQuits) {
     EXPECT_EQ(f.h.quits, 0);
     f.view->quitButton()->click();
     EXPECT_EQ(f.h.quits, 1);
+}
+
+TEST(MainView, TheMilestoneToggleShowsTheNextMilestoneWhileOnAndFollowsTheMenu) {
+    Fixture f;
+    test::layOut(*f.view, 248);
+    EXPECT_TRUE(f.view->nextMilestoneLabel()->isHidden());
+
+    f.view->milestoneToggle()->click();
+    test::settle();
+    EXPECT_TRUE(f.h.settings->milestoneAlerts());
+    EXPECT_FALSE(f.view->nextMilestoneLabel()->isHidden());
+    // Day 12 of the count: 30 days is next.
+    EXPECT_EQ(f.view->nextMilestoneLabel()->text(), u"Next: 30 days, in 18 days"_s);
+    EXPECT_TRUE(test::isSecondary(f.view->nextMilestoneLabel()));
+
+    // Turned off elsewhere (the item's menu): the panel follows.
+    f.h.settings->setMilestoneAlerts(false);
+    test::settle();
+    EXPECT_FALSE(f.view->milestoneToggle()->isChecked());
+    EXPECT_TRUE(f.view->nextMilestoneLabel()->isHidden());
 }

@@ -270,6 +270,7 @@ TEST(PanelKeyboard, FocusStartsOnTheFirstControlAndTabFollowsTheScreenOrder) {
         {QStringLiteral("date field"), h.main->chooser()->field()},
         {QStringLiteral("calendar"), h.main->chooser()->calendar()},
         {QStringLiteral("Open at login"), h.main->loginToggle()},
+        {QStringLiteral("Tell me at milestones"), h.main->milestoneToggle()},
         {QStringLiteral("Download update"), h.download},
         {QStringLiteral("Check for updates"), h.check},
         {QStringLiteral("Quit"), h.main->quitButton()},

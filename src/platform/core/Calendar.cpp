@@ -77,6 +77,14 @@ QString fromIcu(const icu::UnicodeString& s) {
 
 } // namespace
 
+std::int64_t daysBetween(const CivilDate& from, const CivilDate& to) {
+    return daysSinceEpoch(to) - daysSinceEpoch(from);
+}
+
+CivilDate addingYears(const CivilDate& date, std::int64_t years) {
+    return addMonths(date, years * 12);
+}
+
 Calendar::Calendar(const QTimeZone& zone) : zone_(zone) {}
 
 Calendar Calendar::current() {

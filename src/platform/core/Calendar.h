@@ -26,6 +26,12 @@ struct CivilDate {
     bool operator==(const CivilDate&) const = default;
 };
 
+// Whole days from one civil date to another; negative when `to` comes first.
+std::int64_t daysBetween(const CivilDate& from, const CivilDate& to);
+// The same day `years` later; a 29 February falls on the 28th in a common year,
+// the day on which a year has passed (Calendar::dateComponents).
+CivilDate addingYears(const CivilDate& date, std::int64_t years);
+
 // The Gregorian calendar in one time zone. Calendar::current() is the user's
 // calendar with the system's time zone as of this call; never keep it around.
 // Differences are taken between civil dates, never by dividing seconds.

@@ -66,6 +66,8 @@ public:
     // holds for this process and is written at a later access.
     bool setDate(const QString& key, Date date);
     bool setString(const QString& key, const QString& text);
+    // Any JSON value, as it is; a date goes through setDate.
+    bool setValue(const QString& key, const QJsonValue& value);
     bool remove(const QString& key);
 
     const QString& path() const { return path_; }
@@ -79,7 +81,6 @@ private:
     bool save(LoadStatus status) const;
     bool write(const QJsonObject& root) const;
     bool setAsideDamaged() const;
-    bool setValue(const QString& key, const QJsonValue& value);
 
     QString path_;
     std::shared_ptr<View> view_;
