@@ -200,12 +200,13 @@ class Feed:
         return len(path.read_text().splitlines()) if path.exists() else 0
 
 
-def config_home(desktop, name, start_date):
-    """Preferences of one program alone: its start date and, once it ran, its last check."""
+def config_home(desktop, name, start_date, more=None):
+    """Preferences of one program alone: its start date, any further keys given and, once
+    it ran, its last check."""
     home = desktop.home / "config" / name
     prefs = home / "quillmark" / "preferences.json"
     prefs.parent.mkdir(parents=True)
-    prefs.write_text('{"startDate": {"date": %r}}' % float(start_date))
+    prefs.write_text(json.dumps({"startDate": {"date": float(start_date)}, **(more or {})}))
     return home
 
 
@@ -269,6 +270,9 @@ def main():
                         help="seconds from start to counting, past the first check (default 15)")
     parser.add_argument("--skip-startup", action="store_true")
     parser.add_argument("--skip-idle", action="store_true")
+    parser.add_argument("--preferences", type=json.loads, default={},
+                        help='further preferences for every state, as a JSON object, e.g. '
+                        '\'{"milestoneAlerts": true, "showInBar": "yearsMonthsDays"}\'')
     args = parser.parse_args()
 
     if os.environ.get("QUILLMARK_BENCH_BUS") != "1":
@@ -333,9 +337,9 @@ def main():
             idle_programs = {
                 "offline": (["unshare", "--net", "--",
                              own_instance(desktop.home / "bundles", "offline", programs["quillmark"])],
-                            {"XDG_CONFIG_HOME": str(config_home(desktop, "offline", start))}),
+                            {"XDG_CONFIG_HOME": str(config_home(desktop, "offline", start, args.preferences))}),
                 **{name: (feed.enter([own_instance(desktop.home / "bundles", name, variant)]),
-                          {"XDG_CONFIG_HOME": str(config_home(desktop, name, start))})
+                          {"XDG_CONFIG_HOME": str(config_home(desktop, name, start, args.preferences))})
                    for name, feed in feeds.items()},
                 "tray-only": ([programs["tray-only"]], {}),
                 "qt-floor": ([programs["qt-floor"]], {}),

@@ -349,7 +349,7 @@ class Desktop:
         if not path:
             return False
         menu = ["--dest", item[0], "--object-path", path.group(1)]
-        layout = self.gdbus(*menu, "--method", "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]") or ""
+        layout = self.gdbus(*menu, "--method", "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "@as []") or ""
         entry = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout)
         if not entry:
             return False
