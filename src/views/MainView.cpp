@@ -48,10 +48,14 @@ MainView::MainView(ViewServices services, QWidget* parent)
         if (on != services_.settings.milestoneAlerts())
             services_.settings.setMilestoneAlerts(on);
     });
-    layout->addWidget(milestoneToggle_);
+    // The next milestone reads as the toggle's own second line.
+    auto* milestones = new QVBoxLayout;
+    milestones->setSpacing(4);
+    milestones->addWidget(milestoneToggle_);
     nextMilestone_->setWordWrap(true);
     style::makeSecondary(nextMilestone_);
-    layout->addWidget(nextMilestone_);
+    milestones->addWidget(nextMilestone_);
+    layout->addLayout(milestones);
 
     // Slot for the update row; empty, it takes no room.
     updateRowSlot_->setContentsMargins(0, 0, 0, 0);

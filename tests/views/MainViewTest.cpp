@@ -200,6 +200,11 @@ TEST(MainView, TheMilestoneToggleShowsTheNextMilestoneWhileOnAndFollowsTheMenu) 
     // Day 12 of the count: 30 days is next.
     EXPECT_EQ(f.view->nextMilestoneLabel()->text(), u"Next: 30 days, in 18 days"_s);
     EXPECT_TRUE(test::isSecondary(f.view->nextMilestoneLabel()));
+    // Set close under the toggle, as its second line.
+    test::layOut(*f.view, 248);
+    EXPECT_EQ(f.view->nextMilestoneLabel()->geometry().top() -
+                  f.view->milestoneToggle()->geometry().bottom() - 1,
+              4);
 
     // Turned off elsewhere (the item's menu): the panel follows.
     f.h.settings->setMilestoneAlerts(false);
