@@ -16,6 +16,8 @@ class Settings;
 class MilestoneAlerts {
 public:
     MilestoneAlerts(Settings& settings, DesktopNotifications& notifications);
+    MilestoneAlerts(const MilestoneAlerts&) = delete;
+    MilestoneAlerts& operator=(const MilestoneAlerts&) = delete;
 
     // Run at every refresh: sends today's milestone unless it was told already,
     // for this start date, at any time before. A milestone that no service took
