@@ -20,9 +20,23 @@
         <translation>لا يمكن الجمع بين --replace وأي خيار آخر</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>الاستخدام: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (البناء %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>يحتاج %1 إلى اسم</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>لا يمكن إعطاء %1 إلا مرة واحدة</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>الاستخدام: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Options:
   --print        اطبع العنوان الحالي مرة واحدة ثم اخرج
   --print=json   اطبعه ككائن JSON واحد لوحدة custom في waybar ثم اخرج
   --replace      حلّ محل النسخة العاملة بدلًا من فتح لوحتها
+  --counter NAME عدّ منفصل باسم NAME، بتاريخه وأيقونته الخاصين
   -h, --help     اعرض هذه المساعدة ثم اخرج
   -v, --version  اعرض الإصدار ورقم البناء ثم اخرج
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (البناء %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>لا يمكن أن يكون اسم العدّاد فارغًا</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>لا يمكن أن يكون اسم العدّاد «.» أو «..» أو أن يحتوي «/»</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>لا يمكن أن يحتوي اسم العدّاد على محرف تحكم</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>يمكن أن يتكوّن اسم العدّاد من %1 محرفًا على الأكثر</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -201,6 +235,10 @@ Options:
         <source>Tell me at milestones</source>
         <translation>أعلمني عند المحطات المهمة</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>عدّاد جديد…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -211,6 +249,21 @@ Options:
     <message>
         <source>Check for updates</source>
         <translation>التحقق من التحديثات</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>عدّاد جديد</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>اسم العدّاد الجديد:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>ابدأ العدّاد</translation>
     </message>
 </context>
 <context>

@@ -20,9 +20,23 @@
         <translation>--replace lässt sich mit keiner anderen Option verbinden</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Aufruf: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (Build %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 braucht einen Namen</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 darf nur einmal angegeben werden</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Aufruf: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Optionen:
   --print        den aktuellen Titel einmal ausgeben und beenden
   --print=json   ihn als ein JSON-Objekt für das custom-Modul von waybar ausgeben und beenden
   --replace      eine laufende Instanz ablösen, statt ihr Fenster zu öffnen
+  --counter NAME einen eigenen Zähler namens NAME führen, mit eigenem Datum und Symbol
   -h, --help     diese Hilfe anzeigen und beenden
   -v, --version  Version und Build-Nummer anzeigen und beenden
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (Build %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>der Name eines Zählers darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>der Name eines Zählers darf nicht „.“ oder „..“ sein oder ein „/“ enthalten</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>der Name eines Zählers darf keine Steuerzeichen enthalten</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>der Name eines Zählers darf höchstens %1 Zeichen lang sein</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -180,6 +214,10 @@ Optionen:
         <source>Tell me at milestones</source>
         <translation>Bei Meilensteinen benachrichtigen</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Neuer Zähler…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -190,6 +228,21 @@ Optionen:
     <message>
         <source>Check for updates</source>
         <translation>Nach Updates suchen</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Neuer Zähler</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Name des neuen Zählers:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Zähler starten</translation>
     </message>
 </context>
 <context>

@@ -20,9 +20,23 @@
         <translation>--replace no se puede combinar con otra opción</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Uso: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (compilación %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 necesita un nombre</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 solo se puede indicar una vez</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Uso: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Opciones:
   --print        imprimir el título actual una vez y salir
   --print=json   imprimirlo como un objeto JSON para el módulo custom de waybar y salir
   --replace      sustituir a una instancia en marcha en lugar de abrir su panel
+  --counter NAME llevar el contador aparte llamado NAME, con su propia fecha e icono
   -h, --help     mostrar esta ayuda y salir
   -v, --version  mostrar la versión y el número de compilación y salir
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (compilación %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>el nombre de un contador no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>el nombre de un contador no puede ser «.» ni «..» ni contener «/»</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>el nombre de un contador no puede contener caracteres de control</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>el nombre de un contador puede tener como máximo %1 caracteres</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -180,6 +214,10 @@ Opciones:
         <source>Tell me at milestones</source>
         <translation>Avisarme en los hitos</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Nuevo contador…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -190,6 +228,21 @@ Opciones:
     <message>
         <source>Check for updates</source>
         <translation>Buscar actualizaciones</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Nuevo contador</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Nombre del nuevo contador:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Iniciar contador</translation>
     </message>
 </context>
 <context>

@@ -20,9 +20,23 @@
         <translation>--replace ne peut pas être combiné avec une autre option</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Utilisation : quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (build %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 demande un nom</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 ne peut être donné qu’une fois</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Utilisation : quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Options:
   --print        afficher le titre actuel une fois et quitter
   --print=json   l’afficher en un objet JSON pour le module custom de waybar et quitter
   --replace      remplacer une instance en cours au lieu d’ouvrir son panneau
+  --counter NAME tenir le compteur distinct nommé NAME, avec sa propre date et son icône
   -h, --help     afficher cette aide et quitter
   -v, --version  afficher la version et le numéro de build et quitter
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (build %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>le nom d’un compteur ne peut pas être vide</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>le nom d’un compteur ne peut pas être « . » ni « .. » ni contenir « / »</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>le nom d’un compteur ne peut pas contenir de caractère de contrôle</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>le nom d’un compteur peut avoir au plus %1 caractères</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1 : %2</translation>
     </message>
 </context>
 <context>
@@ -180,6 +214,10 @@ Options:
         <source>Tell me at milestones</source>
         <translation>Me prévenir aux étapes marquantes</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Nouveau compteur…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -190,6 +228,21 @@ Options:
     <message>
         <source>Check for updates</source>
         <translation>Vérifier les mises à jour</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Nouveau compteur</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Nom du nouveau compteur :</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Lancer le compteur</translation>
     </message>
 </context>
 <context>

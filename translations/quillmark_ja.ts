@@ -20,9 +20,23 @@
         <translation>--replace は他のオプションと併用できません</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>使い方: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (ビルド %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 には名前が必要です</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 は一度だけ指定できます</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>使い方: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Options:
   --print        現在のタイトルを一度出力して終了する
   --print=json   waybar の custom モジュール用に JSON オブジェクト 1 つで出力して終了する
   --replace      実行中のインスタンスのパネルを開く代わりに、それと置き換わる
+  --counter NAME NAME という名前の別のカウンターを、専用の日付とアイコンで使う
   -h, --help     このヘルプを表示して終了する
   -v, --version  バージョンとビルド番号を表示して終了する
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (ビルド %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>カウンターの名前は空にできません</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>カウンターの名前を「.」や「..」にしたり「/」を含めたりすることはできません</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>カウンターの名前に制御文字は使えません</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>カウンターの名前は %1 文字までです</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -175,6 +209,10 @@ Options:
         <source>Tell me at milestones</source>
         <translation>節目に通知する</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>新しいカウンター…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -185,6 +223,21 @@ Options:
     <message>
         <source>Check for updates</source>
         <translation>アップデートを確認</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>新しいカウンター</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>新しいカウンターの名前:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>カウンターを開始</translation>
     </message>
 </context>
 <context>

@@ -20,9 +20,23 @@
         <translation>--replace nie można łączyć z inną opcją</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Użycie: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (kompilacja %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 wymaga nazwy</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 można podać tylko raz</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Użycie: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Opcje:
   --print        wypisz bieżący tytuł raz i zakończ
   --print=json   wypisz go jako jeden obiekt JSON dla modułu custom w waybar i zakończ
   --replace      zastąp działającą instancję zamiast otwierać jej panel
+  --counter NAME prowadzić osobny licznik o nazwie NAME, z własną datą i ikoną
   -h, --help     pokaż tę pomoc i zakończ
   -v, --version  pokaż wersję i numer kompilacji i zakończ
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (kompilacja %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>nazwa licznika nie może być pusta</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>nazwa licznika nie może być „.” ani „..” ani zawierać „/”</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>nazwa licznika nie może zawierać znaków sterujących</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>nazwa licznika może mieć najwyżej %1 znaki</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -185,6 +219,10 @@ Opcje:
         <source>Tell me at milestones</source>
         <translation>Powiadamiaj o kamieniach milowych</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Nowy licznik…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -195,6 +233,21 @@ Opcje:
     <message>
         <source>Check for updates</source>
         <translation>Sprawdź aktualizacje</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Nowy licznik</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Nazwa nowego licznika:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Uruchom licznik</translation>
     </message>
 </context>
 <context>

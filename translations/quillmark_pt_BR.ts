@@ -20,9 +20,23 @@
         <translation>--replace não pode ser combinado com outra opção</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Uso: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (build %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 precisa de um nome</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 só pode ser informado uma vez</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Uso: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Opções:
   --print        imprimir o título atual uma vez e sair
   --print=json   imprimi-lo como um objeto JSON para o módulo custom do waybar e sair
   --replace      substituir uma instância em execução em vez de abrir seu painel
+  --counter NAME manter o contador separado chamado NAME, com data e ícone próprios
   -h, --help     mostrar esta ajuda e sair
   -v, --version  mostrar a versão e o número do build e sair
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (build %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>o nome de um contador não pode ficar vazio</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>o nome de um contador não pode ser “.” nem “..” nem conter “/”</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>o nome de um contador não pode conter caracteres de controle</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>o nome de um contador pode ter no máximo %1 caracteres</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -180,6 +214,10 @@ Opções:
         <source>Tell me at milestones</source>
         <translation>Avisar nos marcos</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Novo contador…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -190,6 +228,21 @@ Opções:
     <message>
         <source>Check for updates</source>
         <translation>Verificar atualizações</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Novo contador</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Nome do novo contador:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Iniciar contador</translation>
     </message>
 </context>
 <context>

@@ -20,9 +20,23 @@
         <translation>--replace нельзя сочетать с другими параметрами</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>Использование: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1 (сборка %2)
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>для %1 нужно имя</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 можно указать только один раз</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>Использование: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Options:
   --print        вывести текущий заголовок один раз и выйти
   --print=json   вывести его одним объектом JSON для модуля custom в waybar и выйти
   --replace      заменить запущенный экземпляр вместо открытия его панели
+  --counter NAME вести отдельный счётчик с именем NAME, со своей датой и значком
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и номер сборки и выйти
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1 (сборка %2)
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>имя счётчика не может быть пустым</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>имя счётчика не может быть «.» или «..» и содержать «/»</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>имя счётчика не может содержать управляющие символы</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>имя счётчика может содержать не более %1 символов</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -185,6 +219,10 @@ Options:
         <source>Tell me at milestones</source>
         <translation>Сообщать о памятных датах</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>Новый счётчик…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -195,6 +233,21 @@ Options:
     <message>
         <source>Check for updates</source>
         <translation>Искать обновления</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>Новый счётчик</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>Имя нового счётчика:</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>Запустить счётчик</translation>
     </message>
 </context>
 <context>

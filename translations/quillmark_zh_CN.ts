@@ -20,9 +20,23 @@
         <translation>--replace 不能与其他选项同时使用</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--help] [--version]
+        <source>Quillmark %1 (build %2)
 </source>
-        <translation>用法：quillmark [--print[=json]] [--replace] [--help] [--version]
+        <translation>Quillmark %1（构建 %2）
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a name</source>
+        <translation>%1 需要一个名称</translation>
+    </message>
+    <message>
+        <source>%1 can be given only once</source>
+        <translation>%1 只能指定一次</translation>
+    </message>
+    <message>
+        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+</source>
+        <translation>用法：quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -32,6 +46,7 @@ Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
   --replace      take over from a running instance instead of opening its panel
+  --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
   -v, --version  show the version and build number and exit
 </source>
@@ -41,15 +56,34 @@ Options:
   --print        输出当前标题一次后退出
   --print=json   以 waybar 自定义模块所用的单个 JSON 对象输出后退出
   --replace      接替正在运行的实例，而不是打开它的面板
+  --counter NAME 使用名为 NAME 的独立计数器，有自己的日期和图标
   -h, --help     显示此帮助后退出
   -v, --version  显示版本和构建号后退出
 </translation>
     </message>
+</context>
+<context>
+    <name>Counter</name>
     <message>
-        <source>Quillmark %1 (build %2)
-</source>
-        <translation>Quillmark %1（构建 %2）
-</translation>
+        <source>a counter&apos;s name cannot be empty</source>
+        <translation>计数器名称不能为空</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot be &quot;.&quot; or &quot;..&quot; or hold a &quot;/&quot;</source>
+        <translation>计数器名称不能是“.”或“..”，也不能包含“/”</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold a control character</source>
+        <translation>计数器名称不能包含控制字符</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can have at most %1 characters</source>
+        <translation>计数器名称最多 %1 个字符</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>
@@ -175,6 +209,10 @@ Options:
         <source>Tell me at milestones</source>
         <translation>到达里程碑时通知我</translation>
     </message>
+    <message>
+        <source>New counter…</source>
+        <translation>新建计数器…</translation>
+    </message>
 </context>
 <context>
     <name>qm::CheckButton</name>
@@ -185,6 +223,21 @@ Options:
     <message>
         <source>Check for updates</source>
         <translation>检查更新</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CounterNameDialog</name>
+    <message>
+        <source>New counter</source>
+        <translation>新建计数器</translation>
+    </message>
+    <message>
+        <source>Name of the new counter:</source>
+        <translation>新计数器的名称：</translation>
+    </message>
+    <message>
+        <source>Start counter</source>
+        <translation>开始计数</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "update/CheckButton.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateStatusView.h"
+#include "views/CounterNameDialog.h"
 #include "views/PanelView.h"
 
 #include <QCoreApplication>
@@ -35,19 +36,23 @@ QString trayHint() {
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {
     if (services_.notifications)
-        milestones_.emplace(services_.settings, *services_.notifications);
+        milestones_.emplace(services_.settings, *services_.notifications, services_.counter);
 }
 
 TrayMenu AppDelegate::makeMenu() {
     return TrayMenu({services_.settings, services_.updater, services_.loginItem, services_.opener,
-                     [weak = weak_from_this()] {
-                         // Opened once the host's menu has closed and handed back the
-                         // focus and input it held, so the panel keeps them.
-                         if (auto self = weak.lock())
-                             self->services_.scheduler.asyncAfter(
-                                 menuCloseDelay, self->weakly(&AppDelegate::openPanel));
-                     },
-                     weakly(&AppDelegate::updateMenu), weakly(&AppDelegate::quit)});
+                     afterMenuCloses(&AppDelegate::openPanel), weakly(&AppDelegate::updateMenu),
+                     weakly(&AppDelegate::quit),
+                     services_.startCounter ? afterMenuCloses(&AppDelegate::askForNewCounter)
+                                            : std::function<void()>(),
+                     services_.counter});
+}
+
+std::function<void()> AppDelegate::afterMenuCloses(void (AppDelegate::*member)()) {
+    return [weak = weak_from_this(), member] {
+        if (auto self = weak.lock())
+            self->services_.scheduler.asyncAfter(menuCloseDelay, self->weakly(member));
+    };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -80,6 +85,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                      weakly(&AppDelegate::windowClosed));
     ViewServices views{services_.settings, services_.scheduler, loginItem(),
                        weakly(&AppDelegate::quit)};
+    views.counterName = services_.counter.name();
     views.makeUpdateRow = [this](QWidget* parent) -> QWidget* {
         return new UpdateStatusView({updater(), services_.scheduler, opener()}, parent);
     };
@@ -237,7 +243,8 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
         badge.mark = UpdateStatusView::accentColor();
     button.setBadge(badge);
     // Said in words, whatever short form the bar shows.
-    button.setToolTip(services_.settings.label(), services_.settings.sinceText());
+    button.setToolTip(services_.counter.titled(services_.settings.label()),
+                      services_.settings.sinceText());
     if (!marked) {
         button.setTitle(label);
         return;
@@ -273,6 +280,16 @@ void AppDelegate::openPanel() {
     // Opened from the item's menu: the pointer is on the menu, next to the item.
     const std::optional<QPoint> pointer = popover_->pointerAnchor();
     popover_->showAt(pointer ? pointer : button->clickPoint());
+}
+
+void AppDelegate::askForNewCounter() {
+    if (!counterDialog_)
+        counterDialog_ = std::make_unique<CounterNameDialog>(services_.startCounter);
+    if (!counterDialog_->isVisible())
+        counterDialog_->clear();
+    counterDialog_->show();
+    counterDialog_->raise();
+    counterDialog_->activateWindow();
 }
 
 void AppDelegate::menuWillOpen() {

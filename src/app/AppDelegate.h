@@ -2,6 +2,7 @@
 
 #include "app/MilestoneAlerts.h"
 #include "app/TrayMenu.h"
+#include "model/Counter.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Observable.h"
 #include "platform/core/Preferences.h"
@@ -15,6 +16,7 @@
 
 namespace qm {
 
+class CounterNameDialog;
 class DesktopNotifications;
 class LoginItemService;
 class PanelView;
@@ -52,6 +54,11 @@ public:
         bool startedAtLogin = false;
         // Where milestones are told; none: they are not.
         DesktopNotifications* notifications = nullptr;
+        // The counter this process keeps; a named one shows its name.
+        Counter counter = {};
+        // Starts the counter of that name (its own process); none: the menu
+        // offers no new counter.
+        std::function<void(const QString& name)> startCounter = {};
     };
 
     // How long a tray gets to show the item after launch before the panel
@@ -99,12 +106,17 @@ private:
     // Hands the tray item a menu built from the current state.
     void updateMenu();
     void menuWillOpen();
+    // Asks for a new counter's name, in a window of its own.
+    void askForNewCounter();
     // Sizes the panel to its content, brought up to date first.
     void sizePanel();
     // The panel's content, built on first use.
     PanelView& hosting();
     // Every block handed to the scheduler holds the delegate weakly.
     std::function<void()> weakly(void (AppDelegate::*member)());
+    // Runs `member` once the host's menu has closed and handed back the focus
+    // and input it held, so the window it opens keeps them.
+    std::function<void()> afterMenuCloses(void (AppDelegate::*member)());
 
     Services services_;
     std::unique_ptr<StatusItem> statusItem_;
@@ -112,6 +124,7 @@ private:
     std::optional<MilestoneAlerts> milestones_;
     std::unique_ptr<PanelWindow> popover_;
     PanelView* hosting_ = nullptr; // owned by popover_
+    std::unique_ptr<CounterNameDialog> counterDialog_;
     std::optional<ViewServices> panelServices_;
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> midnightTimer_;

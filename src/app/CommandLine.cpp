@@ -16,6 +16,13 @@ void write(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+CommandLine misuse(QString error) {
+    CommandLine command;
+    command.action = CommandLine::Action::misuse;
+    command.error = std::move(error);
+    return command;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
@@ -32,8 +39,26 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         command.action = chosen;
         return true;
     };
-    for (const QString& argument : arguments) {
+    bool counterGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         bool ok = true;
+        if (argument == u"--counter" || argument.startsWith(u"--counter=")) {
+            const bool inline_ = argument != u"--counter";
+            if (!inline_ && i + 1 == arguments.size())
+                return misuse(
+                    QCoreApplication::translate("CommandLine", "%1 needs a name").arg(argument));
+            if (counterGiven)
+                return misuse(
+                    QCoreApplication::translate("CommandLine", "%1 can be given only once")
+                        .arg(QStringLiteral("--counter")));
+            counterGiven = true;
+            auto checked = Counter::named(inline_ ? argument.mid(10) : arguments[++i]);
+            if (!checked.counter)
+                return misuse(checked.error);
+            command.counter = *checked.counter;
+            continue;
+        }
         if (argument == u"--help" || argument == u"-h")
             ok = choose(Action::help, argument);
         else if (argument == u"--version" || argument == u"-v")
@@ -47,24 +72,21 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         else if (argument == u"--autostart")
             command.autostart = true;
         else if (argument.startsWith(u"--print="))
-            return {
-                Action::misuse, false,
-                QCoreApplication::translate("CommandLine", "unknown format in %1").arg(argument)};
+            return misuse(
+                QCoreApplication::translate("CommandLine", "unknown format in %1").arg(argument));
         else
-            return {Action::misuse, false,
-                    QCoreApplication::translate("CommandLine", "unknown option %1").arg(argument)};
+            return misuse(
+                QCoreApplication::translate("CommandLine", "unknown option %1").arg(argument));
         if (!ok)
             return command;
     }
     if (command.replace && command.action != Action::run)
-        return {Action::misuse, false,
-                QCoreApplication::translate("CommandLine",
-                                            "--replace cannot be combined with another option")};
+        return misuse(QCoreApplication::translate(
+            "CommandLine", "--replace cannot be combined with another option"));
     if (command.autostart && command.action != Action::run)
-        return {
-            Action::misuse, false,
+        return misuse(
             QCoreApplication::translate("CommandLine", "%1 cannot be combined with another option")
-                .arg(QStringLiteral("--autostart"))};
+                .arg(QStringLiteral("--autostart")));
     return command;
 }
 
@@ -77,7 +99,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 
 QString CommandLine::usageText() {
     return QCoreApplication::translate(
-        "CommandLine", "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n");
+        "CommandLine",
+        "Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]\n");
 }
 
 QString CommandLine::helpText() {
@@ -90,6 +113,7 @@ QString CommandLine::helpText() {
                "  --print        print the current title once and exit\n"
                "  --print=json   print it as one JSON object for waybar's custom module and exit\n"
                "  --replace      take over from a running instance instead of opening its panel\n"
+               "  --counter NAME keep the separate count called NAME, with its own date and item\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and build number and exit\n");
 }
@@ -120,7 +144,9 @@ int CommandLine::execute(int argc, char** argv, const Environment& environment) 
         return 0;
     }
     case Action::misuse:
-        write(stderr, QStringLiteral("quillmark: ") + error + u'\n' + usageText());
+        // Said again now that the user's language is loaded.
+        write(stderr,
+              QStringLiteral("quillmark: ") + parse(argc, argv).error + u'\n' + usageText());
         return 2;
     }
     return 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Counter.h"
 #include "platform/core/Preferences.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ struct CommandLine {
     QString error;        // what was wrong, for misuse
     // --autostart: started by the session as the login item (the entry's Exec says so)
     bool autostart = false;
+    // --counter NAME: the named counter instead of the default one
+    Counter counter;
 
     // `arguments` without the program's name.
     static CommandLine parse(const QStringList& arguments);

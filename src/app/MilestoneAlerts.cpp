@@ -5,8 +5,9 @@
 
 namespace qm {
 
-MilestoneAlerts::MilestoneAlerts(Settings& settings, DesktopNotifications& notifications)
-    : settings_(settings), notifications_(notifications) {}
+MilestoneAlerts::MilestoneAlerts(Settings& settings, DesktopNotifications& notifications,
+                                 Counter counter)
+    : settings_(settings), notifications_(notifications), counter_(std::move(counter)) {}
 
 void MilestoneAlerts::check() {
     const auto start = settings_.startDate();
@@ -19,7 +20,7 @@ void MilestoneAlerts::check() {
     if (tried_ == attempt || settings_.milestoneTold(milestone->days))
         return;
     tried_ = attempt;
-    notifications_.post(Settings::milestoneText(*milestone), settings_.sinceText(),
+    notifications_.post(counter_.titled(Settings::milestoneText(*milestone)), settings_.sinceText(),
                         [weak = std::weak_ptr(self_), attempt](bool taken) {
                             const auto self = weak.lock();
                             if (!self || !taken)

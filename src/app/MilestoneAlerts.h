@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Counter.h"
 #include "platform/core/Date.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ class Settings;
 // desktop notification, while the user wants that (Settings::milestoneAlerts).
 class MilestoneAlerts {
 public:
-    MilestoneAlerts(Settings& settings, DesktopNotifications& notifications);
+    // A named counter's notifications carry its name.
+    MilestoneAlerts(Settings& settings, DesktopNotifications& notifications, Counter counter = {});
     MilestoneAlerts(const MilestoneAlerts&) = delete;
     MilestoneAlerts& operator=(const MilestoneAlerts&) = delete;
 
@@ -34,6 +36,7 @@ private:
 
     Settings& settings_;
     DesktopNotifications& notifications_;
+    Counter counter_;
     std::optional<Attempt> tried_;
     // Answers that come after this object is gone are dropped.
     std::shared_ptr<MilestoneAlerts*> self_ = std::make_shared<MilestoneAlerts*>(this);

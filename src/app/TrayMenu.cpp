@@ -25,7 +25,7 @@ TrayMenu::TrayMenu(Services services) : services_(std::move(services)) {}
 StatusMenu TrayMenu::entries() const {
     Settings& settings = services_.settings;
     const UpdateChecker::State& update = services_.updater.state();
-    const QString title = settings.label();
+    const QString title = services_.counter.titled(settings.label());
     StatusMenu menu{MenuEntry::text(QStringLiteral("title"),
                                     update.offer() ? title + QStringLiteral(" \u25CF") : title)};
     if (settings.startDate()) {
@@ -51,6 +51,10 @@ StatusMenu TrayMenu::entries() const {
         settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")
                              : QCoreApplication::translate("StatusMenu", "Set start date\u2026"),
         services_.openPanel));
+    if (services_.newCounter)
+        menu.push_back(MenuEntry::command(
+            QStringLiteral("newCounter"),
+            QCoreApplication::translate("StatusMenu", "New counter\u2026"), services_.newCounter));
     LoginItemService& loginItem = services_.loginItem;
     menu.push_back(MenuEntry::toggle(
         QStringLiteral("login"), QCoreApplication::translate("StatusMenu", "Open at login"),

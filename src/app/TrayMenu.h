@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Counter.h"
 #include "platform/tray/StatusItem.h"
 
 #include <functional>
@@ -25,6 +26,10 @@ public:
         // After "Open at login" was switched, whether or not that worked.
         std::function<void()> loginItemSwitched;
         std::function<void()> quit;
+        // "New counter…" asks for a name through this.
+        std::function<void()> newCounter = {};
+        // The counter this menu belongs to; its name leads the title.
+        Counter counter = {};
     };
 
     explicit TrayMenu(Services services);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -77,9 +78,13 @@ int main(int argc, char** argv) {
     // What every part reads: the build's facts, the wall clock, the user's preferences.
     const qm::ApplicationInfo& info = qm::ApplicationInfo::main();
     const qm::SystemClock& clock = qm::SystemClock::instance();
-    const std::function<qm::Preferences()> preferences = &qm::Preferences::standard;
 
     const qm::CommandLine command = qm::CommandLine::parse(argc, argv);
+    // Each counter keeps its own file; the default one today's.
+    const qm::Counter& counter = command.counter;
+    const std::function<qm::Preferences()> preferences = [counter] {
+        return qm::Preferences(counter.preferencesPath());
+    };
     if (command.action != qm::CommandLine::Action::run)
         return command.execute(argc, argv, {clock, info, preferences});
     const bool choseXwayland = preferXwaylandForPanel();
@@ -116,14 +121,24 @@ int main(int argc, char** argv) {
     const qm::Bundle bundle = qm::Bundle::main();
     qm::Settings settings(qm::Settings::Environment{clock, preferences});
     const auto updater = qm::programUpdateChecker(scheduler, info, preferences);
-    qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath());
+    qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath(),
+                                     {counter.autostartFileName(),
+                                      counter.isDefault()
+                                          ? QStringLiteral("Quillmark")
+                                          : QStringLiteral("Quillmark (%1)").arg(counter.name()),
+                                      counter.arguments()});
     loginItem.renewOlderEntry();
     qm::SystemUrlOpener opener;
-    qm::TrayStatusBar statusBar;
+    qm::TrayStatusBar statusBar(QDBusConnection::sessionBus(), counter.itemId());
     qm::AppDelegate::Services services{settings,      scheduler,       statusBar,
                                        defaultCenter, workspaceCenter, *updater,
                                        loginItem,     opener,          preferences};
     services.startedAtLogin = command.autostart;
+    services.counter = counter;
+    services.startCounter = [](const QString& name) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--counter"), name});
+    };
     qm::FreedesktopNotifications notifications(
         QDBusConnection::sessionBus(),
         {QStringLiteral("Quillmark"), notificationIcon(), QApplication::desktopFileName()});
@@ -141,7 +156,7 @@ int main(int argc, char** argv) {
         return qm::Installer::installIfOpenedFromDiskImage(installation);
     };
     std::weak_ptr<qm::AppDelegate> running;
-    services.registerInstance = [&running, runningApplications, &application, &bundle,
+    services.registerInstance = [&running, runningApplications, &application, &bundle, &counter,
                                  replace = command.replace] {
         const QString identifier = bundle.identifier().value_or(QString());
         const auto end = [&application] { application.terminate(); };
@@ -149,8 +164,8 @@ int main(int argc, char** argv) {
             if (const auto delegate = running.lock())
                 delegate->reopen();
         });
-        // One instance a session: a later launch opens this one's panel and ends.
-        return runningApplications->claimPrimary(identifier, replace, end) !=
+        // One instance a counter: a later launch opens this one's panel and ends.
+        return runningApplications->claimPrimary(counter.instanceName(identifier), replace, end) !=
                qm::RunningApplications::Claim::handedOver;
     };
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));

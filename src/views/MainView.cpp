@@ -31,6 +31,7 @@ MainView::MainView(ViewServices services, QWidget* parent)
       checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = style::column(this);
+    style::addCounterName(layout, services_.counterName, this);
     style::addHeader(layout, count_, 22, {since_, breakdown_});
 
     layout->addWidget(style::divider(this));

@@ -20,6 +20,8 @@ struct ViewServices {
     // their slots when given.
     std::function<QWidget*(QWidget* parent)> makeUpdateRow = {};
     std::function<QWidget*(QWidget* parent)> makeCheckButton = {};
+    // The name of the counter the panel shows, above everything; empty for the default one.
+    QString counterName = {};
 };
 
 } // namespace qm

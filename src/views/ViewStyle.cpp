@@ -101,6 +101,17 @@ QVBoxLayout* column(QWidget* view) {
     return layout;
 }
 
+void addCounterName(QVBoxLayout* column, const QString& name, QWidget* view) {
+    if (name.isEmpty())
+        return;
+    auto* label = new QLabel(name, view);
+    label->setFont(headlineFont());
+    label->setWordWrap(true);
+    // A name is shown as it was typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    column->addWidget(label);
+}
+
 void addHeader(QVBoxLayout* column, QLabel* title, int titleSize,
                std::initializer_list<QLabel*> lines) {
     auto* header = new QVBoxLayout;

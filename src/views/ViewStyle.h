@@ -24,6 +24,8 @@ QColor secondaryTextColor(const QPalette& palette);
 QWidget* divider(QWidget* parent);
 // The column a view lays its sections out in: 14 px apart, edge to edge.
 QVBoxLayout* column(QWidget* view);
+// A named counter's name, as the column's first line; nothing for the default counter.
+void addCounterName(QVBoxLayout* column, const QString& name, QWidget* view);
 // The column's header: `title` in a large font over the secondary `lines`, 4 px
 // apart, all wrapped so that none is cut short in a wide font.
 void addHeader(QVBoxLayout* column, QLabel* title, int titleSize,

@@ -22,6 +22,7 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
       startButton_(new QPushButton(tr("Start counting"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = style::column(this);
+    style::addCounterName(layout, services_.counterName, this);
     auto* title = new QLabel(tr("Welcome to Quillmark"), this);
     auto* explanation = new QLabel(tr("Pick the date you want to count from. You can change it "
                                       "any time by clicking the count in your menu bar."),

@@ -13,6 +13,7 @@ VERSION = os.environ.get("QUILLMARK_VERSION", "?")
 BUILD = os.environ.get("QUILLMARK_BUILD", "?")
 NOW = "2026-12-16 12:00:00"  # local time in the zone of each run
 START = 1690932600.0  # 2023-08-01 23:30 UTC: already 2 August in Berlin
+USAGE = "Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]\n"
 
 
 def libfaketime():
@@ -61,7 +62,7 @@ class CommandLineTest(unittest.TestCase):
 
 class Options(CommandLineTest):
     def test_help_version_and_misuse(self):
-        usage = "Usage: quillmark [--print[=json]] [--replace] [--help] [--version]\n"
+        usage = USAGE
         cases = [
             # arguments, status, standard output, start of standard error
             (["--help"], 0, usage, ""),
@@ -81,7 +82,7 @@ class Options(CommandLineTest):
                 self.assertEqual(result.returncode, status, result.stderr)
                 if args[0] in ("--help", "-h"):
                     self.assertTrue(result.stdout.startswith(out), result.stdout)
-                    for option in ("--print=json", "--replace", "--version"):
+                    for option in ("--print=json", "--replace", "--counter NAME", "--version"):
                         self.assertIn(option, result.stdout)
                 else:
                     self.assertEqual(result.stdout, out)
@@ -156,6 +157,49 @@ class Print(CommandLineTest):
                 self.assertEqual(json.loads(result.stdout),
                                  {"text": "Set start date", "tooltip": "", "class": "unset"})
                 self.assertEqual(self.config_state(), before, "the preferences were written or moved")
+
+
+class Counters(CommandLineTest):
+    def test_a_named_counter_prints_from_its_own_file(self):
+        self.write_prefs('{"startDate": {"date": %r}}' % START)
+        for name in ("Work", "Nichtraucher \U0001f6ad", "禁煙", "a.b -x %1 $HOME"):
+            with self.subTest(name=name):
+                own = self.config / "quillmark/counters" / name / "preferences.json"
+                self.assertEqual(self.run_app("--print", "--counter", name).stdout, "Set start date\n")
+                own.parent.mkdir(parents=True)
+                own.write_text('{"startDate": {"date": %r}}' % (START + 86400 * 233))
+                for args in (["--counter", name, "--print"], ["--print", "--counter=" + name]):
+                    result = self.run_app(*args)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "1,000 days\n", ""))
+        self.assertEqual(self.run_app("--print").stdout, "1,233 days\n", "the default counter moved")
+        # Spaces around a name are not part of it.
+        self.assertEqual(self.run_app("--print", "--counter", "  Work ").stdout, "1,000 days\n")
+
+    def test_a_name_that_could_escape_its_folder_or_is_empty_or_too_long_is_refused(self):
+        cases = [
+            # arguments, start of standard error, language
+            (["--counter", "../../autostart"], "quillmark: a counter's name cannot be \".\" or \"..\" or hold a \"/\"\n", "en_US.UTF-8"),
+            (["--counter", ".."], "quillmark: a counter's name cannot be \".\"", "en_US.UTF-8"),
+            (["--counter=."], "quillmark: a counter's name cannot be \".\"", "en_US.UTF-8"),
+            (["--counter", "/etc"], "quillmark: a counter's name cannot be \".\"", "en_US.UTF-8"),
+            (["--counter", "   "], "quillmark: a counter's name cannot be empty\n", "en_US.UTF-8"),
+            (["--counter="], "quillmark: a counter's name cannot be empty\n", "en_US.UTF-8"),
+            (["--counter", "two\nlines"], "quillmark: a counter's name cannot hold a control character\n", "en_US.UTF-8"),
+            (["--counter", "x" * 65], "quillmark: a counter's name can have at most 64 characters\n", "en_US.UTF-8"),
+            (["--counter", "\u00e4" * 64], None, "en_US.UTF-8"),  # 64 characters, 128 bytes: taken
+            (["--print", "--counter"], "quillmark: --counter needs a name\n", "en_US.UTF-8"),
+            (["--counter", "a", "--counter", "b"], "quillmark: --counter can be given only once\n", "en_US.UTF-8"),
+            (["--counter", "a/b"], "quillmark: der Name eines Zählers darf nicht „.“", "de_DE.UTF-8"),
+        ]
+        for args, err, lang in cases:
+            with self.subTest(args=args[:3]):
+                result = self.run_app(*args, "--print", lang=lang) if "--print" not in args else self.run_app(*args, lang=lang)
+                if err is None:
+                    self.assertEqual((result.returncode, result.stdout), (0, "Set start date\n"), result.stderr)
+                    continue
+                self.assertEqual((result.returncode, result.stdout), (2, ""))
+                self.assertTrue(result.stderr.startswith(err), result.stderr)
+        self.assertIsNone(self.config_state(), "a refused name touched the config folder")
 
 
 if __name__ == "__main__":

@@ -176,3 +176,31 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary")));
     EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary2")));
 }
+
+TEST(AutostartLoginItem, ACountersEntryStartsThatCounterBesideTheDefaultOne) {
+    test::TempConfigHome home;
+    AutostartLoginItem defaultItem(QStringLiteral("/usr/bin/quillmark"));
+    AutostartLoginItem counterItem(
+        QStringLiteral("/usr/bin/quillmark"),
+        {QStringLiteral("quillmark-counter-1.desktop"),
+         QStringLiteral("Quillmark (a\\b)"),
+         {QStringLiteral("--counter"), QStringLiteral("Work \"$HOME\" 100%")}});
+    EXPECT_FALSE(defaultItem.registerApp());
+    EXPECT_FALSE(counterItem.registerApp());
+    EXPECT_EQ(counterItem.status(), Status::enabled);
+    const QByteArray text =
+        readFile(home.path() + QStringLiteral("/autostart/quillmark-counter-1.desktop"));
+    for (const char* line : {"\nName=Quillmark (a\\\\b)\n",
+                             R"(
+Exec="/usr/bin/quillmark" --autostart "--counter" "Work \\"\\$HOME\\" 100%%"
+)"})
+        EXPECT_TRUE(text.contains(line)) << line << text.toStdString();
+    // An entry written with its arguments is no older entry to renew.
+    const QByteArray before = text;
+    counterItem.renewOlderEntry();
+    EXPECT_EQ(readFile(counterItem.entryPath()), before);
+
+    EXPECT_FALSE(counterItem.unregisterApp());
+    EXPECT_EQ(counterItem.status(), Status::notRegistered);
+    EXPECT_EQ(defaultItem.status(), Status::enabled);
+}

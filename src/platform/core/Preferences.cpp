@@ -78,11 +78,15 @@ std::shared_ptr<Preferences::View> Preferences::viewOf(const QString& path) {
 
 Preferences::Preferences(QString filePath) : path_(std::move(filePath)), view_(viewOf(path_)) {}
 
-QString Preferences::standardPath() {
+QString Preferences::configHome() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/quillmark/preferences.json");
+    return base;
+}
+
+QString Preferences::standardPath() {
+    return configHome() + QStringLiteral("/quillmark/preferences.json");
 }
 
 Preferences Preferences::standard() {

@@ -60,6 +60,8 @@ public:
     // looked up anew at each call.
     static Preferences standard();
     static QString standardPath();
+    // $XDG_CONFIG_HOME, or ~/.config when it is unset or relative.
+    static QString configHome();
 
     PreferenceValue object(const QString& key) const;
     // Each returns false when the file could not be written; the change then

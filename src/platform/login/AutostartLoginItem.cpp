@@ -1,5 +1,7 @@
 #include "platform/login/AutostartLoginItem.h"
 
+#include "platform/core/Preferences.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,13 +9,6 @@
 
 namespace qm {
 namespace {
-
-QString configHome() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base;
-}
 
 // Values of the [Desktop Entry] group that switch an entry off.
 bool switchedOff(const QString& text) {
@@ -41,10 +36,14 @@ bool switchedOff(const QString& text) {
 
 } // namespace
 
-AutostartLoginItem::AutostartLoginItem(QString programPath) : program_(std::move(programPath)) {}
+AutostartLoginItem::AutostartLoginItem(QString programPath)
+    : AutostartLoginItem(std::move(programPath), Entry{}) {}
+
+AutostartLoginItem::AutostartLoginItem(QString programPath, Entry entry)
+    : program_(std::move(programPath)), entry_(std::move(entry)) {}
 
 QString AutostartLoginItem::entryPath() const {
-    return configHome() + QStringLiteral("/autostart/quillmark.desktop");
+    return Preferences::configHome() + QStringLiteral("/autostart/") + entry_.fileName;
 }
 
 QString AutostartLoginItem::execValue(const QString& program) {
@@ -95,14 +94,20 @@ std::optional<LoginItemError> AutostartLoginItem::registerApp() {
     if (!QDir().mkpath(dir))
         return LoginItemError{QStringLiteral("Cannot create the folder %1").arg(dir)};
 
+    QString exec = execValue(program_) + QStringLiteral(" --autostart");
+    for (const QString& argument : entry_.arguments)
+        exec += u' ' + execValue(argument);
+    // A string value escapes its backslashes; the name holds no control characters.
+    QString name = entry_.name;
+    name.replace(u'\\', QStringLiteral("\\\\"));
     const QByteArray entry = QStringLiteral("[Desktop Entry]\n"
                                             "Type=Application\n"
                                             "Version=1.5\n"
-                                            "Name=Quillmark\n"
-                                            "Exec=%1 --autostart\n"
+                                            "Name=%1\n"
+                                            "Exec=%2\n"
                                             "Terminal=false\n"
                                             "X-GNOME-Autostart-enabled=true\n")
-                                 .arg(execValue(program_))
+                                 .arg(name, exec)
                                  .toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
@@ -117,7 +122,7 @@ void AutostartLoginItem::renewOlderEntry() {
     if (!file.open(QIODevice::ReadOnly))
         return;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.trimmed().startsWith("Exec=") && line.trimmed().endsWith(" --autostart"))
+        if (line.trimmed().startsWith("Exec=") && line.contains(" --autostart"))
             return;
     file.close();
     registerApp();

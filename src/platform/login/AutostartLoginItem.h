@@ -2,13 +2,24 @@
 
 #include "platform/login/LoginItemService.h"
 
+#include <QStringList>
+
 namespace qm {
 
-// A login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/quillmark.desktop.
-// The folder is looked up anew at each call.
+// A login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/quillmark.desktop
+// unless named otherwise. The folder is looked up anew at each call.
 class AutostartLoginItem final : public LoginItemService {
 public:
+    struct Entry {
+        QString fileName = QStringLiteral("quillmark.desktop");
+        // Its Name, as menus and session settings list it.
+        QString name = QStringLiteral("Quillmark");
+        // Passed to the program after --autostart.
+        QStringList arguments = {};
+    };
+
     explicit AutostartLoginItem(QString programPath);
+    AutostartLoginItem(QString programPath, Entry entry);
 
     Status status() const override;
     std::optional<LoginItemError> registerApp() override;
@@ -26,6 +37,7 @@ public:
 
 private:
     QString program_;
+    Entry entry_;
 };
 
 } // namespace qm

@@ -51,7 +51,10 @@ public:
                        TokenSink useToken = {});
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QStringLiteral("quillmark"); }
+    // How hosts tell this program's items from others': "quillmark" unless set
+    // before the item goes on the bus.
+    const QString& id() const { return id_; }
+    void setId(QString id) { id_ = std::move(id); }
     // What a screen reader speaks: the title in words.
     QString title() const;
     // The text shown beside the icon, marks included.
@@ -100,6 +103,7 @@ private:
 
     TrayButton& button_;
     QDBusObjectPath menu_;
+    QString id_ = QStringLiteral("quillmark");
     TokenSink useToken_;
     // The token of the click whose Activate is still to come.
     QString token_;

@@ -13,8 +13,9 @@
 
 namespace qm {
 
-TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent)
-    : QObject(parent) {
+TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent,
+                   const QString& id)
+    : QObject(parent), id_(id) {
     if (bus && bus->isConnected()) {
         bus_ = std::move(bus);
         service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
@@ -55,6 +56,7 @@ bool TrayItem::exportOnBus() {
     menu_->setMenu(entries_);
     menu_->setMenuWillOpen(willOpen_);
     item_ = std::make_unique<StatusNotifierItem>(button_, QDBusObjectPath(menuPath));
+    item_->setId(id_);
     constexpr auto scriptable = QDBusConnection::ExportScriptableSlots |
                                 QDBusConnection::ExportScriptableSignals |
                                 QDBusConnection::ExportScriptableProperties;

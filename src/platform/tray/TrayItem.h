@@ -27,9 +27,10 @@ public:
     static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
     static inline const QString menuPath = QStringLiteral("/MenuBar");
 
-    // `serial` tells apart the items of one process in the bus name. Without a
-    // connected bus the item is an XEmbed icon only.
-    TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent = nullptr);
+    // `serial` tells apart the items of one process in the bus name; `id` is the
+    // item's Id. Without a connected bus the item is an XEmbed icon only.
+    TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* parent = nullptr,
+             const QString& id = QStringLiteral("quillmark"));
     ~TrayItem() override;
 
     StatusItemButton* button() override { return &button_; }
@@ -61,6 +62,7 @@ private:
     StatusMenu entries_;
     std::function<void()> willOpen_;
     std::optional<QDBusConnection> bus_;
+    QString id_;
     QString service_;
     std::unique_ptr<StatusNotifierItem> item_;
     std::unique_ptr<DBusMenu> menu_;

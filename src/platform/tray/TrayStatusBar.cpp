@@ -8,12 +8,13 @@ namespace qm {
 
 TrayStatusBar::TrayStatusBar() : TrayStatusBar(QDBusConnection::sessionBus()) {}
 
-TrayStatusBar::TrayStatusBar(std::optional<QDBusConnection> bus) : bus_(std::move(bus)) {}
+TrayStatusBar::TrayStatusBar(std::optional<QDBusConnection> bus, QString itemId)
+    : bus_(std::move(bus)), itemId_(std::move(itemId)) {}
 
 // The tray sizes the item to its content; the length is not used.
 std::unique_ptr<StatusItem> TrayStatusBar::statusItem() {
     static std::atomic<int> serial = 0;
-    return std::make_unique<TrayItem>(bus_, ++serial);
+    return std::make_unique<TrayItem>(bus_, ++serial, nullptr, itemId_);
 }
 
 } // namespace qm

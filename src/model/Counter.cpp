@@ -1,0 +1,71 @@
+#include "model/Counter.h"
+
+#include "platform/core/Preferences.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+
+namespace qm {
+CounterCheck Counter::named(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return {std::nullopt,
+                QCoreApplication::translate("Counter", "a counter's name cannot be empty")};
+    if (trimmed == u"." || trimmed == u".." || trimmed.contains(u'/'))
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "Counter", "a counter's name cannot be \".\" or \"..\" or hold a \"/\"")};
+    const auto codePoints = trimmed.toUcs4();
+    for (const char32_t c : codePoints)
+        if (QChar::category(c) == QChar::Other_Control || c == 0x2028 || c == 0x2029)
+            return {std::nullopt,
+                    QCoreApplication::translate(
+                        "Counter", "a counter's name cannot hold a control character")};
+    // Folder names are at most 255 bytes.
+    if (codePoints.size() > longestName || trimmed.toUtf8().size() > 255)
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Counter", "a counter's name can have at most %1 characters")
+                                  .arg(longestName)};
+    return {Counter(trimmed), {}};
+}
+
+QString Counter::key() const {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(name_.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+QString Counter::preferencesPath() const {
+    if (isDefault())
+        return Preferences::standardPath();
+    return Preferences::configHome() + QStringLiteral("/quillmark/counters/") + name_ +
+           QStringLiteral("/preferences.json");
+}
+
+QString Counter::instanceName(const QString& identifier) const {
+    if (isDefault() || identifier.isEmpty())
+        return identifier;
+    // A bus name element: letters, digits and "_", never a digit first.
+    return identifier + QStringLiteral(".Counter.c") + key();
+}
+
+QString Counter::itemId() const {
+    return isDefault() ? QStringLiteral("quillmark") : QStringLiteral("quillmark-") + key();
+}
+
+QString Counter::autostartFileName() const {
+    return isDefault() ? QStringLiteral("quillmark.desktop")
+                       : QStringLiteral("quillmark-counter-") + key() + QStringLiteral(".desktop");
+}
+
+QStringList Counter::arguments() const {
+    return isDefault() ? QStringList() : QStringList{QStringLiteral("--counter"), name_};
+}
+
+QString Counter::titled(const QString& text) const {
+    if (isDefault())
+        return text;
+    //: A counter's name, then what it shows: "Work: 12 days"
+    return QCoreApplication::translate("Counter", "%1: %2").arg(name_, text);
+}
+
+} // namespace qm
