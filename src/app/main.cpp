@@ -136,8 +136,14 @@ int main(int argc, char** argv) {
     services.startedAtLogin = command.autostart;
     services.counter = counter;
     services.startCounter = [](const QString& name) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("--counter"), name});
+        // A process of its own, tied to neither this one's life nor its terminal.
+        QProcess process;
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--counter"), name});
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.startDetached();
     };
     qm::FreedesktopNotifications notifications(
         QDBusConnection::sessionBus(),

@@ -16,6 +16,8 @@ CounterNameDialog::CounterNameDialog(std::function<void(const QString&)> start, 
       problem_(new QLabel(this)), startButton_(nullptr) {
     setWindowTitle(tr("New counter"));
     auto* layout = new QVBoxLayout(this);
+    // The window grows and shrinks with the line that says what is wrong.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* prompt = new QLabel(tr("Name of the new counter:"), this);
     prompt->setBuddy(field_);
     layout->addWidget(prompt);
@@ -33,7 +35,7 @@ CounterNameDialog::CounterNameDialog(std::function<void(const QString&)> start, 
     connect(buttons, &QDialogButtonBox::accepted, this, &CounterNameDialog::start);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(field_, &QLineEdit::textChanged, this, &CounterNameDialog::check);
-    setMinimumWidth(320);
+    field_->setMinimumWidth(300);
     clear();
 }
 

@@ -5,11 +5,15 @@
 #include "TempDir.h"
 #include "platform/panel/PanelWindow.h"
 #include "update/UpdateStatusView.h"
+#include "views/CounterNameDialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -639,4 +643,56 @@ TEST(AppDelegateNoTray, TheHintIsShownTheFirstTimeOnlyAndSaysWhatFitsTheDesktop)
         h.delegate->reopen();
         EXPECT_EQ(hints(h.panel()), shown) << c.desktop;
     }
+}
+
+TEST(AppDelegateCounters, ANamedCounterSaysItsNameAndItsMenuStartsAnother) {
+    // Day 7 of the count, with milestones on: the day's notification is due.
+    Harness h(localDate("Europe/Berlin", 2026, 12, 13, 9, 0),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.settings.setMilestoneAlerts(true);
+    QStringList started;
+    AppDelegate::Services services = h.app.services();
+    services.counter = *Counter::named(QStringLiteral("Work")).counter;
+    services.startCounter = [&started](const QString& name) { started << name; };
+    h.delegate = std::make_shared<AppDelegate>(std::move(services));
+    h.launch();
+
+    // The bar keeps the count alone; wherever there are words, the name leads.
+    EXPECT_EQ(h.button().title(), QStringLiteral("7 days"));
+    EXPECT_EQ(h.button().toolTip.first, QStringLiteral("Work: 7 days"));
+    EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("Work: 7 days"));
+    EXPECT_EQ(h.notifications.shown,
+              QStringList{QStringLiteral("Work: 7 days today | since December 6, 2026")});
+
+    // "New counter…" asks for a name once the menu has closed, then starts it.
+    h.pick("newCounter");
+    h.scheduler.advance(1);
+    CounterNameDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<CounterNameDialog*>(window); found && found->isVisible())
+            dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->field()->text().isEmpty());
+    EXPECT_FALSE(dialog->startButton()->isEnabled());
+    const struct {
+        const char* typed;
+        bool takes;
+    } names[] = {{"../Gym", false}, {"   ", false}, {"  Gym ", true}};
+    for (const auto& name : names) {
+        dialog->field()->setText(QString::fromUtf8(name.typed));
+        EXPECT_EQ(dialog->startButton()->isEnabled(), name.takes) << name.typed;
+        EXPECT_EQ(dialog->problem().isEmpty(), name.takes) << name.typed;
+    }
+    dialog->startButton()->click();
+    EXPECT_EQ(started, QStringList{QStringLiteral("Gym")});
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(AppDelegateCounters, TheDefaultCounterShowsNoNameAndOffersNoNewOneWithoutALauncher) {
+    Harness h(localDate("Europe/Berlin", 2026, 12, 16, 14, 37),
+              localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
+    h.launch();
+    EXPECT_EQ(h.button().toolTip.first, QStringLiteral("10 days"));
+    EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("10 days"));
+    EXPECT_EQ(h.item().entry(QStringLiteral("newCounter")), nullptr);
 }

@@ -157,24 +157,40 @@ TEST(AutostartLoginItem, TheDesktopsLauncherStartsExactlyThisProgram) {
               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + record.toUtf8() + "'\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    AutostartLoginItem item(program);
-    ASSERT_FALSE(item.registerApp());
+    // The default counter's entry, and a named counter's, whose name is passed on as it is.
+    const QString name = QStringLiteral("Work \"$HOME\" `touch canary3` 100% \\n");
+    const struct {
+        AutostartLoginItem item;
+        QStringList arguments;
+    } cases[] = {
+        {AutostartLoginItem(program), {}},
+        {AutostartLoginItem(program, {QStringLiteral("quillmark-counter-x.desktop"),
+                                      QStringLiteral("Quillmark (x)"),
+                                      {QStringLiteral("--counter"), name}}),
+         {QStringLiteral("--counter"), name}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(record);
+        AutostartLoginItem item = c.item;
+        ASSERT_FALSE(item.registerApp());
+        QProcess launcher;
+        launcher.setWorkingDirectory(work.path());
+        launcher.start(QStringLiteral(LAUNCH_DESKTOP_ENTRY), {item.entryPath()});
+        ASSERT_TRUE(launcher.waitForFinished(20000));
+        ASSERT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
 
-    QProcess launcher;
-    launcher.setWorkingDirectory(work.path());
-    launcher.start(QStringLiteral(LAUNCH_DESKTOP_ENTRY), {item.entryPath()});
-    ASSERT_TRUE(launcher.waitForFinished(20000));
-    ASSERT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
-
-    // The program records its arguments as it starts.
-    const QDeadlineTimer deadline(20000);
-    while (readFile(record).count('\n') < 3 && !deadline.hasExpired())
-        QThread::msleep(20);
-    // Told it is the login start.
-    const QByteArray expected = "1\n" + program.toUtf8() + "\n--autostart\n";
-    EXPECT_EQ(readFile(record), expected);
-    EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary")));
-    EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/canary2")));
+        // The program records its arguments as it starts; told it is the login start.
+        const QStringList arguments = QStringList{QStringLiteral("--autostart")} + c.arguments;
+        QByteArray expected = QByteArray::number(arguments.size()) + '\n' + program.toUtf8() + '\n';
+        for (const QString& argument : arguments)
+            expected += argument.toUtf8() + '\n';
+        const QDeadlineTimer deadline(20000);
+        while (readFile(record).size() < expected.size() && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_EQ(readFile(record), expected);
+    }
+    for (const char* canary : {"/canary", "/canary2", "/canary3"})
+        EXPECT_FALSE(QFile::exists(work.path() + QString::fromLatin1(canary))) << canary;
 }
 
 TEST(AutostartLoginItem, ACountersEntryStartsThatCounterBesideTheDefaultOne) {
