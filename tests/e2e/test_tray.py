@@ -98,6 +98,33 @@ class TrayMenu(TrayTest):
             self.assertSilent(desktop, app)
 
 
+class TrayPreferences(TrayTest):
+    def test_an_older_file_reads_unchanged_and_unknown_keys_survive_a_write(self):
+        with self.desktop() as desktop:
+            desktop.start_panel()
+            # As an earlier version left it: a start date and the last update check.
+            desktop.write_start_date(noon_days_ago(12), lastUpdateCheck={"date": time.time()})
+            older = desktop.preferences_text()
+            app = desktop.start_app(APP)
+            item = desktop.wait_for_item(app)
+            wait_for("the label 12 days", lambda: desktop.label(item) == "12 days", timeout=5)
+            self.assertSilent(desktop, app)
+            # Every key and value as it was, and no key added.
+            self.assertEqual(json.loads(desktop.preferences_text()), json.loads(older))
+
+            # Keys of a newer version stay through this one's writes.
+            newer = {"fromANewerVersion": {"nested": [1, "two"]}, "counterColour": "#ff0000"}
+            desktop.write_start_date(noon_days_ago(12), **newer)
+            app = desktop.start_app(APP)
+            item = desktop.wait_for_item(app)
+            wait_for("the menu entry", lambda: desktop.pick_menu_entry(item, "Tell me at milestones"))
+            wait_for("the choice written",
+                     lambda: json.loads(desktop.preferences_text()).get("milestoneAlerts") is True, timeout=5)
+            self.assertSilent(desktop, app)
+            stored = json.loads(desktop.preferences_text())
+            self.assertEqual({key: stored.get(key) for key in newer}, newer)
+
+
 class TrayHost(TrayTest):
     def test_item_registers_again_when_the_panel_restarts(self):
         with self.desktop() as desktop:
