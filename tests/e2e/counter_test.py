@@ -18,10 +18,10 @@ class Counters(PanelTest):
     def counter_file(self, name):
         return Path(self.desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
 
-    def write_counter(self, name, days_ago):
+    def write_counter(self, name, days_ago, **more):
         path = self.counter_file(name)
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days_ago))}}))
+        path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days_ago))}, **more}))
 
     def launch(self, *args):
         app = self.desktop.start_app(APP, args=args)
@@ -38,17 +38,17 @@ class Counters(PanelTest):
 
     def test_two_counters_keep_their_own_items_files_and_panels(self):
         self.desktop.write_start_date(noon_days_ago(12))
-        self.write_counter("Work", 30)
+        self.write_counter("Work", 31, milestoneAlerts=True)
         self.desktop.start_panel()
         for round_ in ("first", "after a restart"):
             default, work = self.launch(), self.launch("--counter", "Work")
             items = [self.desktop.wait_for_item(app) for app in (default, work)]
             self.assertNotEqual(items[0], items[1])
-            for item, label in zip(items, ("12 days", "30 days")):
+            for item, label in zip(items, ("12 days", "31 days")):
                 wait_for(f"{label} ({round_})", lambda: self.desktop.label(item) == label, timeout=10)
             self.assertEqual(len([entry for entry in self.desktop.registered_items() if entry]), 2)
             # Only the named counter says its name, where a user reads which count is which.
-            self.assertIn("Work: 30 days", self.item_text(items[1], "ToolTip"))
+            self.assertIn("Work: 31 days", self.item_text(items[1], "ToolTip"))
             self.assertNotIn("Work", self.item_text(items[0], "ToolTip"))
             self.assertNotEqual(self.item_text(items[0], "Id"), self.item_text(items[1], "Id"))
             if round_ == "first":
@@ -63,7 +63,7 @@ class Counters(PanelTest):
         self.assertEqual(json.loads(self.desktop.preferences_text())["startDate"]["date"],
                          float(noon_days_ago(12)))
         self.assertEqual(json.loads(self.counter_file("Work").read_text())["startDate"]["date"],
-                         float(noon_days_ago(30)))
+                         float(noon_days_ago(31)))
 
     def test_a_name_that_could_escape_its_folder_is_refused(self):
         self.desktop.start_panel()
