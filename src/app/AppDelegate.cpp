@@ -37,6 +37,8 @@ AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)), popover_(std::make_unique<PanelWindow>()) {
     if (services_.notifications)
         milestones_.emplace(services_.settings, *services_.notifications, services_.counter);
+    // What a window list and a screen reader call the panel.
+    popover_->setWindowTitle(services_.counter.programName());
 }
 
 TrayMenu AppDelegate::makeMenu() {

@@ -121,12 +121,9 @@ int main(int argc, char** argv) {
     const qm::Bundle bundle = qm::Bundle::main();
     qm::Settings settings(qm::Settings::Environment{clock, preferences});
     const auto updater = qm::programUpdateChecker(scheduler, info, preferences);
-    qm::AutostartLoginItem loginItem(QCoreApplication::applicationFilePath(),
-                                     {counter.autostartFileName(),
-                                      counter.isDefault()
-                                          ? QStringLiteral("Quillmark")
-                                          : QStringLiteral("Quillmark (%1)").arg(counter.name()),
-                                      counter.arguments()});
+    qm::AutostartLoginItem loginItem(
+        QCoreApplication::applicationFilePath(),
+        {counter.autostartFileName(), counter.programName(), counter.arguments()});
     loginItem.renewOlderEntry();
     qm::SystemUrlOpener opener;
     qm::TrayStatusBar statusBar(QDBusConnection::sessionBus(), counter.itemId());

@@ -61,6 +61,10 @@ QStringList Counter::arguments() const {
     return isDefault() ? QStringList() : QStringList{QStringLiteral("--counter"), name_};
 }
 
+QString Counter::programName() const {
+    return isDefault() ? QStringLiteral("Quillmark") : QStringLiteral("Quillmark (%1)").arg(name_);
+}
+
 QString Counter::titled(const QString& text) const {
     if (isDefault())
         return text;

@@ -38,6 +38,9 @@ public:
     QString autostartFileName() const;
     // What starts this counter, after the program's path.
     QStringList arguments() const;
+    // The program's name as this counter's windows and login entry carry it:
+    // "Quillmark", or "Quillmark (Work)".
+    QString programName() const;
     // `text` as it names this counter: "Work: 12 days"; the default's is `text`.
     QString titled(const QString& text) const;
 

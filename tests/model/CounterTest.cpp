@@ -20,6 +20,7 @@ TEST(Counter, TheDefaultKeepsTheNamesItAlwaysHad) {
     EXPECT_EQ(counter.autostartFileName(), QStringLiteral("quillmark.desktop"));
     EXPECT_TRUE(counter.arguments().isEmpty());
     EXPECT_EQ(counter.titled(QStringLiteral("12 days")), QStringLiteral("12 days"));
+    EXPECT_EQ(counter.programName(), QStringLiteral("Quillmark"));
 }
 
 TEST(Counter, EachNameHasItsOwnFolderBusNameItemAndLoginEntry) {
@@ -46,6 +47,7 @@ TEST(Counter, EachNameHasItsOwnFolderBusNameItemAndLoginEntry) {
             << instance.toStdString();
         EXPECT_EQ(counter.arguments(), (QStringList{QStringLiteral("--counter"), name}));
         EXPECT_EQ(counter.titled(QStringLiteral("12 days")), name + QStringLiteral(": 12 days"));
+        EXPECT_EQ(counter.programName(), QStringLiteral("Quillmark (") + name + u')');
         instances.insert(instance);
         items.insert(counter.itemId());
         entries.insert(counter.autostartFileName());
