@@ -20,7 +20,8 @@ ICON_SIZE = 16  # the extension's icon size in the top bar
 ITEMS_FROM = SCREEN[0] * 6 // 10
 # What the item's menu shows, top to bottom, separators left out.
 MENU = ["12 days", "since …", "1 week, 5 days", "Show in bar", "12 days", "1 wk, 5 days", "12d",
-        "Change start date…", "Open at login", "Tell me at milestones", "Check for updates", "Quit Quillmark"]
+        "Change start date…", "New counter…", "Open at login", "Tell me at milestones", "Check for updates",
+        "Quit Quillmark"]
 
 
 def menu_labels(layout):
