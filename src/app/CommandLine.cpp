@@ -44,8 +44,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         const QString& argument = arguments[i];
         bool ok = true;
         if (argument == u"--counter" || argument.startsWith(u"--counter=")) {
-            const bool inline_ = argument != u"--counter";
-            if (!inline_ && i + 1 == arguments.size())
+            // --counter=NAME or --counter NAME
+            const qsizetype equals = argument.indexOf(u'=');
+            if (equals < 0 && i + 1 == arguments.size())
                 return misuse(
                     QCoreApplication::translate("CommandLine", "%1 needs a name").arg(argument));
             if (counterGiven)
@@ -53,7 +54,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                     QCoreApplication::translate("CommandLine", "%1 can be given only once")
                         .arg(QStringLiteral("--counter")));
             counterGiven = true;
-            auto checked = Counter::named(inline_ ? argument.mid(10) : arguments[++i]);
+            auto checked = Counter::named(equals >= 0 ? argument.mid(equals + 1) : arguments[++i]);
             if (!checked.counter)
                 return misuse(checked.error);
             command.counter = *checked.counter;

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 
 namespace qm {
+
 CounterCheck Counter::named(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())

@@ -31,8 +31,8 @@ public:
     void renewOlderEntry();
 
     QString entryPath() const;
-    // The Exec value that starts `program` with no arguments, quoted and escaped
-    // so that a desktop-entry parser gives back exactly that path.
+    // One word of an Exec value, the program or an argument, quoted and escaped
+    // so that a desktop-entry parser gives back exactly that text.
     static QString execValue(const QString& program);
 
 private:
