@@ -11,7 +11,8 @@
 #include "views/CounterNameDialog.h"
 #include "views/PanelView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 #include <utility>
 
 namespace qm {
@@ -29,6 +30,16 @@ QString trayHint() {
             .arg(QStringLiteral("gnome-shell-extension-appindicator"));
     return QCoreApplication::translate("NoTray",
                                        "To see the count in your panel, add a system tray to it.");
+}
+
+// The app's icon on its windows (the panel where there is no tray, the new
+// counter's dialog). Looked up when the first of them shows: the lookup reads
+// the icon theme's folders, about 0.2 MB that a tray item alone never needs.
+void provideWindowIcon() {
+    if (!QApplication::windowIcon().isNull())
+        return;
+    QApplication::setWindowIcon(QIcon::fromTheme(QApplication::desktopFileName(),
+                                                 QIcon(QStringLiteral(":/icons/quillmark.svg"))));
 }
 
 } // namespace
@@ -169,6 +180,7 @@ void AppDelegate::showWindow() {
         }
     }
     sizePanel();
+    provideWindowIcon();
     popover_->showAsWindow();
 }
 
@@ -289,6 +301,7 @@ void AppDelegate::askForNewCounter() {
         counterDialog_ = std::make_unique<CounterNameDialog>(services_.startCounter);
     if (!counterDialog_->isVisible())
         counterDialog_->clear();
+    provideWindowIcon();
     counterDialog_->show();
     counterDialog_->raise();
     counterDialog_->activateWindow();

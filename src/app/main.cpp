@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -94,9 +93,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setDesktopFileName(info.bundleIdentifier().value_or(QStringLiteral("quillmark")));
     qm::Translations::install();
-    // The panel's window, where there is no tray, shows the app's icon.
-    QApplication::setWindowIcon(QIcon::fromTheme(QApplication::desktopFileName(),
-                                                 QIcon(QStringLiteral(":/icons/quillmark.svg"))));
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
     // The desktop's light or dark preference, before any window shows.
