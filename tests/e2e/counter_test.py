@@ -9,6 +9,7 @@ import re
 import subprocess
 import unittest
 from pathlib import Path
+from types import SimpleNamespace
 
 from desktop import APP, ITEM_INTERFACE, noon_days_ago, wait_for
 from panel_test import PanelTest
@@ -102,7 +103,7 @@ class Counters(PanelTest):
         # Its first run opens its welcome panel, as any first run does.
         owner = self.desktop.gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                                    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", added[0])
-        gym = type("Process", (), {"pid": int(re.search(r"uint32 (\d+)", owner).group(1))})
+        gym = SimpleNamespace(pid=int(re.search(r"uint32 (\d+)", owner).group(1)))
         self.wait_shown(gym)
         self.assertEqual(self.desktop.label(item), "12 days", "the first counter changed")
         self.desktop.screenshot("counters-new-welcome")
