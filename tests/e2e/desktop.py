@@ -409,6 +409,12 @@ class XSession(Desktop):
             self.procs.remove(xvfb)  # lost the display to another run: try the next one
         raise RuntimeError("no free X display from :90 up")
 
+    def shown_panel_window(self):
+        """The desktop's bar (its rig's panel_window) once it is shown where it
+        belongs: just after start-up, and while it changes its theme, a shell may
+        map it again or move it."""
+        return wait_for("the desktop's bar", self.panel_window, timeout=30, interval=0.2)
+
     def run(self, *args, timeout=10, check=False):
         result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
                                 stdin=subprocess.DEVNULL)

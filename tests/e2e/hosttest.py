@@ -177,7 +177,7 @@ class BarHostTest(HostTest):
     def assert_next_to_item(self, panel):
         """The panel touches the bar on the side away from the screen's edge, over the item."""
         x, y, w, h = panel
-        bar = self.host.panel_window()
+        bar = self.host.shown_panel_window()
         if bar[1] == 0:
             self.assertTrue(bar[3] <= y <= bar[3] + 40, f"panel {panel} does not sit just under the bar {bar}")
         else:

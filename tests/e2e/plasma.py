@@ -78,7 +78,7 @@ class Plasma(XSession):
             wait_for(f"Plasma's panel to turn {theme}", lambda: self._panel_is(theme), timeout=30, interval=0.2)
 
     def _panel_is(self, theme):
-        x, y, w, h = self.panel_window()
+        x, y, w, h = self.shown_panel_window()
         # The middle of the panel is empty: the task manager has no windows to show.
         colour = Image.load(self.screenshot(f"plasma-theme-{theme}"), (x + w // 2, y + h // 2, 1, 1)).at(0, 0)
         return (luminance(colour) < 0.1) == (theme == "dark")
@@ -97,7 +97,7 @@ class Plasma(XSession):
         """What Plasma draws of its bottom panel, as (x, y, width, height): the
         window's rows in the panel's own colour. Plasma 6's floating panel keeps
         a margin of desktop around it inside its window."""
-        x, y, w, h = self.panel_window()
+        x, y, w, h = self.shown_panel_window()
         # The middle of the panel is empty: the task manager has no windows to show.
         column = Image.load(self.screenshot("plasma-bar"), (x + w // 2, y, 1, h))
         body = column.at(0, h // 2)
@@ -106,7 +106,7 @@ class Plasma(XSession):
 
     def tray_box(self):
         """The right half of the panel: the system tray and the clock."""
-        x, y, w, h = self.panel_window()
+        x, y, w, h = self.shown_panel_window()
         return x + w // 2, y, w - w // 2, h
 
     def settled_tray(self, name="plasma-tray"):

@@ -129,13 +129,13 @@ class PlasmaWayland(Plasma):
         """What Plasma draws of its bottom panel, as (x, y, width, height): its
         thickness, in the middle of its window (a floating panel keeps a margin
         of desktop around it inside the window)."""
-        x, y, w, h = self.panel_window()
+        x, y, w, h = self.shown_panel_window()
         thickness = int(self.bottom_panel()["height"])
         return x, y + (h - thickness) // 2, w, thickness
 
     def tray_box(self):
         """The system tray, as (x, y, width, height) on the screen."""
-        x, y, _, _ = self.panel_window()
+        x, y, _, _ = self.shown_panel_window()
         tray = self.bottom_panel()["tray"]
         return (round(x + tray["x"]), round(y + tray["y"]), round(tray["width"]), round(tray["height"]))
 
