@@ -10,7 +10,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from desktop import wait_for
+from desktop import patient, wait_for
 
 # Roles that must never go unnamed: what a screen reader announces by its name.
 NAMED_ROLES = {"push button", "push button menu", "toggle button", "check box", "spin button", "table",
@@ -28,12 +28,12 @@ def enable(env, on=True):
     call = ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
             "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status"]
     subprocess.run([*call, "IsEnabled", "<true>" if on else "<false>"], env=env, check=True, capture_output=True,
-                   timeout=20)
+                   timeout=patient(20))
     if not on:
         return
     address = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                               "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
-                             env=env, check=True, capture_output=True, text=True, timeout=20).stdout
+                             env=env, check=True, capture_output=True, text=True, timeout=patient(20)).stdout
     if "unix:" not in address:
         raise RuntimeError(f"the accessibility bus gave no address: {address!r}")
 
@@ -46,7 +46,7 @@ def read(env, app="Quillmark"):
     child_env = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     try:
         out = subprocess.run(["/usr/bin/python3", str(Path(__file__).resolve()), app], env=child_env,
-                             capture_output=True, text=True, timeout=60)
+                             capture_output=True, text=True, timeout=patient(60))
     except subprocess.TimeoutExpired:
         return None
     if out.returncode != 0:

@@ -22,7 +22,7 @@ class Cinnamon(XSession):
             "LIBGL_ALWAYS_SOFTWARE": "1",
         })
         try:
-            self.log = open(self.home / "cinnamon.log", "w")
+            self.log = self.open_log("cinnamon.log")
             self._start_buses(runtime)
             self._start_x()
             self.run("dbus-update-activation-environment", *self.env, check=True)

@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 from types import SimpleNamespace
 
-from desktop import APP, ITEM_INTERFACE, noon_days_ago, wait_for
+from desktop import patient, APP, ITEM_INTERFACE, noon_days_ago, wait_for
 from panel_test import PanelTest
 
 
@@ -34,7 +34,7 @@ class Counters(PanelTest):
 
     def finish(self, app, what):
         wait_for(f"{what} to end", lambda: app.poll() is not None, timeout=20)
-        out, err = app.communicate(timeout=5)
+        out, err = app.communicate(timeout=patient(5))
         return app.returncode, (out + err).decode(errors="replace")
 
     def test_two_counters_keep_their_own_items_files_and_panels(self):

@@ -5,6 +5,7 @@ Run inside dbus-run-session: every instance uses the session bus it finds.
 Every process started here is ended by its PID when the desktop closes.
 """
 
+import itertools
 import json
 import os
 import re
@@ -27,6 +28,25 @@ ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 # later, so every deadline stretches by this factor; it costs time only when a
 # wait fails.
 PATIENCE = float(os.environ.get("QUILLMARK_TEST_PATIENCE", "3"))
+
+
+def patient(seconds):
+    """How long something that takes at most `seconds` on an idle machine may take
+    here: the one place every deadline of these tests comes from."""
+    return seconds * PATIENCE
+
+
+# Every picture and log the rigs write under artifacts/, with when it was last
+# written (a count): the runner (e2erun.py) names those of a test that fails.
+WRITTEN = {}
+_writes = itertools.count()
+
+
+def wrote(path):
+    """Notes that a rig wrote path; returns it."""
+    path = Path(path)
+    WRITTEN[path] = next(_writes)
+    return path
 
 
 def today():
@@ -89,14 +109,15 @@ class TimeoutError(AssertionError):
 
 def wait_for(what, predicate, timeout=10.0, interval=0.05):
     """Returns the first truthy value of predicate(), or fails after timeout
-    (stretched by PATIENCE)."""
-    deadline = time.monotonic() + timeout * PATIENCE
+    (stretched by patient())."""
+    started = time.monotonic()
+    deadline = started + patient(timeout)
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out after {timeout} s waiting for {what}")
+            raise TimeoutError(f"timed out after {time.monotonic() - started:.0f} s waiting for {what}")
         time.sleep(interval)
 
 
@@ -144,7 +165,7 @@ class Desktop:
             subprocess.run(
                 ["dbus-update-activation-environment", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
                  "DISPLAY", "NO_AT_BRIDGE", "TZ"],
-                env=self.env, check=True, timeout=10)
+                env=self.env, check=True, timeout=patient(10))
         except BaseException:
             self.close()
             raise
@@ -162,7 +183,7 @@ class Desktop:
             self._end(pid)
         for proc in self.procs:
             try:
-                proc.communicate(timeout=5)
+                proc.communicate(timeout=patient(5))
             except (subprocess.TimeoutExpired, ValueError):
                 pass
         # A desktop that logs its processes' output to a file in HOME.
@@ -241,7 +262,7 @@ class Desktop:
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
         wait_for("the X server", lambda: subprocess.run(
-            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=5).returncode == 0)
+            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=patient(5)).returncode == 0)
 
     def _write_panel_config(self):
         config = self.home / ".config/xfce4/xfconf/xfce-perchannel-xml"
@@ -262,7 +283,7 @@ class Desktop:
         self._end(self.panel.pid)
         for pid in children:
             self._end(pid)
-        self.panel.wait(timeout=5)
+        self.panel.wait(timeout=patient(5))
         wait_for("the watcher to leave the bus", lambda: not self.has_owner(WATCHER))
 
     # -- the program --------------------------------------------------------
@@ -289,7 +310,7 @@ class Desktop:
 
     def stop_app(self, proc):
         self._end(proc.pid)
-        out, err = proc.communicate(timeout=5)
+        out, err = proc.communicate(timeout=patient(5))
         if proc in self.procs:
             self.procs.remove(proc)
         return (out or b"").decode(errors="replace") + (err or b"").decode(errors="replace")
@@ -301,7 +322,7 @@ class Desktop:
         env = dict(self.env, LC_ALL="C.UTF-8")
         try:
             result = subprocess.run(["gdbus", "call", "--session", *args], env=env,
-                                    capture_output=True, text=True, timeout=timeout)
+                                    capture_output=True, text=True, timeout=patient(timeout))
         except subprocess.TimeoutExpired:
             # A desktop busy starting up answers late: no answer yet, ask again.
             return None
@@ -379,9 +400,14 @@ class Desktop:
     def screenshot(self, name):
         self.artifacts.mkdir(parents=True, exist_ok=True)
         path = self.artifacts / f"{name}.png"
-        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=20,
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=patient(20),
                        capture_output=True)
-        return path
+        return wrote(path)
+
+    def open_log(self, name):
+        """A log file in artifacts/ for the desktop's own processes, kept after the run."""
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        return open(wrote(self.artifacts / name), "w")
 
 
 # The screen of the desktops that run a whole session (XSession).
@@ -416,7 +442,7 @@ class XSession(Desktop):
         return wait_for("the desktop's bar", self.panel_window, timeout=30, interval=0.2)
 
     def run(self, *args, timeout=10, check=False):
-        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=patient(timeout),
                                 stdin=subprocess.DEVNULL)
         if check and result.returncode != 0:
             raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
@@ -541,7 +567,7 @@ def remove_home(home):
                         key=len, reverse=True):
         for unmount in (["fusermount3", "-u", "-z", point], ["umount", "-l", point]):
             try:
-                if subprocess.run(unmount, capture_output=True, timeout=10).returncode == 0:
+                if subprocess.run(unmount, capture_output=True, timeout=patient(10)).returncode == 0:
                     break
             except (OSError, subprocess.TimeoutExpired):
                 continue

@@ -22,7 +22,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop import (_descendants, end_process, ITEM_INTERFACE, TZ, wait_for, WATCHER, XSession)  # noqa: E402
+from desktop import (_descendants, end_process, ITEM_INTERFACE, patient, TZ, wait_for, WATCHER, wrote, XSession)  # noqa: E402
 
 EXTENSION = "ubuntu-appindicators@ubuntu.com"
 SCREEN = (1280, 800)
@@ -70,6 +70,8 @@ class GnomeDesktop(XSession):
         self.bus = None
         self._buses = 0
         self._input = None
+        self._last_press = None  # when the rig last pressed a button (time.monotonic())
+        self._double_click_s = None
 
     # -- life cycle ---------------------------------------------------------
 
@@ -90,7 +92,7 @@ class GnomeDesktop(XSession):
                 # Fractional scales and X clients drawn at the monitor's own
                 # resolution (mutter 47 and later; 43 scales them up itself).
                 known = subprocess.run(["gsettings", "range", "org.gnome.mutter", "experimental-features"],
-                                       env=self.env, capture_output=True, text=True, timeout=20).stdout
+                                       env=self.env, capture_output=True, text=True, timeout=patient(20)).stdout
                 features = [f for f in SCALING_FEATURES if f"'{f}'" in known]
                 self.gsettings("org.gnome.mutter", "experimental-features", str(features))
             if self.mode == "x11":
@@ -154,7 +156,7 @@ class GnomeDesktop(XSession):
             None, None)
 
     def gsettings(self, schema, key, value):
-        subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True, timeout=20,
+        subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True, timeout=patient(20),
                        capture_output=True)
 
     def _start_x11_shell(self):
@@ -168,7 +170,7 @@ class GnomeDesktop(XSession):
                 started = pipe.readline().strip()
             if started:
                 break
-            xvfb.wait(timeout=10)
+            xvfb.wait(timeout=patient(10))
         else:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{started}"
@@ -185,11 +187,10 @@ class GnomeDesktop(XSession):
                                  stderr=self._log("gnome-shell"))
 
     def _log(self, name):
-        self.artifacts.mkdir(parents=True, exist_ok=True)
-        path = self.artifacts / f"gnome-{self.mode}-{name}.log"
+        log = self.open_log(f"gnome-{self.mode}-{name}.log")
         if name == "gnome-shell":
-            self._shell_log = path
-        return open(path, "w")
+            self._shell_log = Path(log.name)
+        return log
 
     def _xwayland(self):
         """(display, authority file) of the shell's Xwayland, or None. Mutter
@@ -223,7 +224,7 @@ class GnomeDesktop(XSession):
             if auth:
                 self.env["XAUTHORITY"] = auth
             wait_for("Xwayland to answer", lambda: subprocess.run(
-                ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=20).returncode == 0,
+                ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=patient(20)).returncode == 0,
                 timeout=STARTUP_TIMEOUT, interval=0.2)
             self._input = RemoteInput(self.bus)
             # What a session's settings daemon tells X clients (Xft.dpi, which
@@ -234,7 +235,7 @@ class GnomeDesktop(XSession):
             wait_for("the extension's StatusNotifierWatcher", lambda: self.has_owner(WATCHER),
                      timeout=STARTUP_TIMEOUT, interval=0.2)
         # The shell starts in the overview; a user leaves it with Escape.
-        deadline = time.monotonic() + STARTUP_TIMEOUT
+        deadline = time.monotonic() + patient(STARTUP_TIMEOUT)
         while self.overview_active():
             if time.monotonic() > deadline:
                 raise AssertionError("the shell stayed in the overview")
@@ -243,12 +244,12 @@ class GnomeDesktop(XSession):
                 wait_for("the overview to close", lambda: not self.overview_active(), timeout=3, interval=0.1)
             except AssertionError:
                 pass
-        subprocess.run(["dbus-update-activation-environment", "--all"], env=self.env, timeout=10,
+        subprocess.run(["dbus-update-activation-environment", "--all"], env=self.env, timeout=patient(10),
                        capture_output=True)
 
     # -- the bus ------------------------------------------------------------
 
-    def call(self, dest, path, interface, method, args=None, reply_type=None, timeout_ms=10000):
+    def call(self, dest, path, interface, method, args=None, reply_type=None, timeout_ms=int(patient(10000))):
         reply = self.bus.call_sync(dest, path, interface, method, args,
                                    GLib.VariantType(reply_type) if reply_type else None,
                                    Gio.DBusCallFlags.NONE, timeout_ms, None)
@@ -373,7 +374,7 @@ class GnomeDesktop(XSession):
     # -- X11 windows (Xvfb, or the shell's Xwayland) ------------------------
 
     def x(self, *args):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10).stdout
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=patient(10)).stdout
 
     def windows_of(self, proc, wm_class=None):
         """[(x, y, width, height)] of the process's viewable X11 windows (or of a
@@ -396,15 +397,24 @@ class GnomeDesktop(XSession):
     # -- input --------------------------------------------------------------
 
     def click(self, x, y, count=1):
+        """A click (count=2: a double click) of the left button at (x, y). Its first
+        press comes once the shell's double-click time has passed since the last
+        press, so a single click is never taken for the second half of a double one."""
+        if self._last_press is not None:
+            if self._double_click_s is None:
+                out = self.x("gsettings", "get", "org.gnome.desktop.peripherals.mouse", "double-click")
+                self._double_click_s = int(out.split()[-1]) / 1000 if out.split() else 0.4
+            wait_for("the shell's double-click time to pass",
+                     lambda: time.monotonic() - self._last_press > self._double_click_s + 0.1,
+                     timeout=5, interval=0.02)
         if self.mode == "x11":
             self.x("xdotool", "mousemove", str(x), str(y))
-            self.x("xdotool", "click", "--repeat", str(count), "--delay", "80", "1")
+            # The X server stamps each press as it takes it: 40 ms apart, as a hand's.
+            self.x("xdotool", "click", "--repeat", str(count), "--delay", "40", "1")
         else:
             self._input.move(x, y)
-            for i in range(count):
-                if i:
-                    time.sleep(0.08)  # the gap between the two presses of a double click
-                self._input.button(BTN_LEFT)
+            self._input.click(BTN_LEFT, count)
+        self._last_press = time.monotonic()
 
     def move(self, x, y):
         if self.mode == "x11":
@@ -425,7 +435,7 @@ class GnomeDesktop(XSession):
         path = self.artifacts / f"gnome-{self.mode}-{name}.png"
         path.unlink(missing_ok=True)
         if self.mode == "x11":
-            subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=20,
+            subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=patient(20),
                            capture_output=True)
         else:
             # The shell answers only callers that own one of a few names.
@@ -433,10 +443,10 @@ class GnomeDesktop(XSession):
                       GLib.Variant("(su)", ("org.gnome.Screenshot", 4)), "(u)")
             ok, _ = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
                               "org.gnome.Shell.Screenshot", "Screenshot",
-                              GLib.Variant("(bbs)", (False, False, str(path))), "(bs)", timeout_ms=20000)
+                              GLib.Variant("(bbs)", (False, False, str(path))), "(bs)", timeout_ms=int(patient(20000)))
             if not ok:
                 raise RuntimeError("the shell took no screenshot")
-        return path
+        return wrote(path)
 
 
 class RemoteInput:
@@ -453,7 +463,7 @@ class RemoteInput:
     def _call(self, dest, path, interface, method, args, reply_type=None):
         reply = self.bus.call_sync(dest, path, interface, method, args,
                                    GLib.VariantType(reply_type) if reply_type else None,
-                                   Gio.DBusCallFlags.NONE, 10000, None)
+                                   Gio.DBusCallFlags.NONE, int(patient(10000)), None)
         return reply.unpack() if reply is not None else None
 
     def _session_call(self, method, args=None):
@@ -472,9 +482,31 @@ class RemoteInput:
         self._session_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (dx, dy)))
         self.position = (float(x), float(y))
 
-    def button(self, code):
-        self._session_call("NotifyPointerButton", GLib.Variant("(ib)", (code, True)))
-        self._session_call("NotifyPointerButton", GLib.Variant("(ib)", (code, False)))
+    def click(self, code, count=1):
+        """count presses and releases of a button, sent all at once. Mutter stamps
+        each event when its main loop takes the call: waiting for one answer before
+        sending the next press would, on a busy machine, stretch a double click over
+        more than the double-click time, and a real device's events carry the time
+        they happened."""
+        pending, errors = [2 * count], []
+
+        def answered(bus, result):
+            try:
+                bus.call_finish(result)
+            except GLib.Error as e:
+                errors.append(e)
+            pending[0] -= 1
+        for _ in range(count):
+            for pressed in (True, False):
+                self.bus.call("org.gnome.Mutter.RemoteDesktop", self.session,
+                              "org.gnome.Mutter.RemoteDesktop.Session", "NotifyPointerButton",
+                              GLib.Variant("(ib)", (code, pressed)), None, Gio.DBusCallFlags.NONE,
+                              int(patient(10000)), None, answered)
+        context = GLib.MainContext.default()
+        while pending[0]:
+            context.iteration(True)
+        if errors:
+            raise errors[0]
 
     def key(self, keysym):
         self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
@@ -487,7 +519,7 @@ class Image:
     def __init__(self, path):
         self.path = Path(path)
         data = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                              timeout=20).stdout
+                              timeout=patient(20)).stdout
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
         self.width, self.height = int(header.group(1)), int(header.group(2))
         self.data = data[header.end():]
@@ -503,7 +535,7 @@ class Image:
     def crop(self, box, path):
         x0, y0, x1, y1 = box
         subprocess.run(["convert", str(self.path), "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", str(path)],
-                       check=True, capture_output=True, timeout=20)
+                       check=True, capture_output=True, timeout=patient(20))
         return path
 
     def bar_height(self):

@@ -114,8 +114,11 @@ class GnomeTray:
         if shown:
             try:
                 return wait_for(f"the panel to open{where}", lambda: self.panel(app), timeout=timeout, interval=0.1)
-            except AssertionError:
+            except AssertionError as e:
                 self.desktop.screenshot(f"no-panel-{self._testMethodName[5:]}")
+                if app.poll() is not None:
+                    raise AssertionError(f"{e}: the program ended with status {app.returncode}:"
+                                         f" {self.desktop.stop_app(app)}") from e
                 raise
         return wait_for("the panel to close", lambda: self.panel(app) is None, timeout=timeout, interval=0.1)
 
@@ -133,9 +136,10 @@ class GnomeTray:
     def assertNextToItemOrCentred(self, panel, box):
         """On Xwayland the program cannot see where the pointer is on the shell's
         menu, so a panel opened from it is centred unless a click told where the item is."""
-        if self.desktop.mode == "x11":
-            return self.assertNextToItem(panel, box)
         x, y, width, height = panel
+        by_item = (abs(x + width / 2 - (box[0] + box[2]) / 2) <= 300 and self.bar - 2 <= y <= self.bar + 40)
+        if self.desktop.mode == "x11" or by_item:
+            return self.assertNextToItem(panel, box)
         self.assertEqual(width, PANEL_WIDTH)
         centre = (x + width / 2, y + height / 2)
         self.assertLessEqual(math.dist(centre, (SCREEN[0] / 2, SCREEN[1] / 2)), SCREEN[0] / 4,
@@ -198,6 +202,13 @@ class GnomeTray:
         labels = menu_labels(desktop.menu_layout(item))
         self.assertTrue(menu_matches(labels), f"the item's menu (GetLayout) holds {labels}, expected {MENU}")
 
+        # Until the extension has once activated an item, it opens the menu on the
+        # press and checks the release for a double click too, which now and then
+        # takes a single click for one. A double click first, as a user's item has had.
+        self.open_by_activate(app, x, y)
+        desktop.key("Escape")
+        self.wait_panel(app, shown=False)
+
         for cycle in range(3):
             with self.subTest(cycle=cycle):
                 before = Image(desktop.screenshot(f"before-menu-{cycle}"))
@@ -211,11 +222,19 @@ class GnomeTray:
                                   f" (the host called {self.calls_since(mark)})")
                     shot = Image(desktop.screenshot(f"menu-{cycle}"))
                     found, count = shot.changed(before, area)
-                    return count > 3000 and (found, shot)
-                menu, shot = wait_for("the shell to show the item's menu", menu_shown, timeout=5, interval=0.2)
-
-                lines = shot.text_lines((menu[0] + 4, menu[1] + 4, menu[2] - 4, menu[3] - 4))
-                self.assertEqual(len(lines), len(MENU), f"the menu at {menu} shows {len(lines)} lines of text")
+                    if count <= 3000:
+                        return None
+                    # Shown once every line is drawn: the shell fades a menu in.
+                    lines = shot.text_lines((found[0] + 4, found[1] + 4, found[2] - 4, found[3] - 4))
+                    seen[:] = [found, len(lines)]
+                    return len(lines) == len(MENU) and (found, shot, lines)
+                seen = []
+                try:
+                    menu, shot, lines = wait_for("the shell to show the item's menu", menu_shown, timeout=5,
+                                                 interval=0.2)
+                except AssertionError as e:
+                    raise AssertionError(f"{e}; the last change below the bar: {seen or 'none'}"
+                                         f" (box, lines of text; {len(MENU)} expected)") from e
                 top, bottom, text_x = lines[MENU.index("Change start date…")]
                 desktop.click(text_x, (top + bottom) // 2)
 
@@ -224,13 +243,17 @@ class GnomeTray:
                 self.assertNextToItemOrCentred(panel, box)
                 desktop.screenshot(f"panel-from-menu-{cycle}")
                 if cycle == 1:
-                    # A second click on the item closes the panel (and shows the menu).
+                    # A second click on the item closes the panel. On X11 the panel's grab
+                    # takes that click; on Wayland the shell has it too and shows the menu.
                     desktop.click(x, y)
                     self.wait_panel(app, shown=False)
+                    if desktop.mode == "wayland":
+                        wait_for("the shell to show the item's menu again", lambda: shot.changed(
+                            Image(desktop.screenshot(f"menu-again-{cycle}")), area)[1] < 100, timeout=5, interval=0.2)
                 desktop.key("Escape")
                 self.wait_panel(app, shown=False)
-                # Let the shell's double-click time pass: the next click is a single one.
-                time.sleep(0.6)
+                wait_for("the menu to close", lambda: Image(desktop.screenshot(f"after-menu-{cycle}")).changed(
+                    before, area)[1] < 100, timeout=5, interval=0.2)
 
     def test_a_double_click_sends_activate_and_toggles_the_panel(self):
         desktop = self.desktop
@@ -241,7 +264,10 @@ class GnomeTray:
         mark = len(desktop.item_calls())
         desktop.click(x, y, count=2)
         wait_for("the host to send Activate", lambda: "Activate" in self.calls_since(mark), timeout=5)
-        panel = self.wait_panel(app)
+        try:
+            panel = self.wait_panel(app)
+        except AssertionError as e:
+            raise AssertionError(f"{e} (the host called {self.calls_since(mark)})") from e
         desktop.screenshot("panel-from-double-click")
         self.assertNextToItem(panel, box)
         if desktop.mode == "wayland" and "ProvideXdgActivationToken" in self.calls_since(mark):

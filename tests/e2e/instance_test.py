@@ -6,7 +6,7 @@ Each test brings its own desktop; run every test inside its own dbus-run-session
 import subprocess
 import unittest
 
-from desktop import APP, wait_for
+from desktop import patient, APP, wait_for
 from panel_test import PanelTest
 
 IDENTIFIER = "app.quillmark.Quillmark"
@@ -24,7 +24,7 @@ class OneInstance(PanelTest):
 
     def assertEndsQuietly(self, app, what):
         wait_for(f"{what} to end", lambda: app.poll() is not None, timeout=20)
-        out, err = app.communicate(timeout=5)
+        out, err = app.communicate(timeout=patient(5))
         self.assertEqual(app.returncode, 0, f"{what} ended with {app.returncode}: {err!r}")
         self.assertEqual(out + err, b"", f"{what} wrote output")
 

@@ -8,7 +8,7 @@ Each test brings its own desktop; run every test inside its own dbus-run-session
 import subprocess
 import unittest
 
-from desktop import APP, LABEL_PLUGIN, TZ, Desktop, noon_days_ago, wait_for
+from desktop import patient, APP, LABEL_PLUGIN, TZ, Desktop, noon_days_ago, wait_for
 from panel_test import PanelTest
 
 # locale, days counted, the title the tray gets
@@ -27,9 +27,9 @@ def steady_picture(desktop, name, crop):
 
     def drawn():
         picture = desktop.screenshot(name)
-        subprocess.run(["convert", str(picture), "-crop", crop, "+repage", str(picture)], check=True, timeout=20)
+        subprocess.run(["convert", str(picture), "-crop", crop, "+repage", str(picture)], check=True, timeout=patient(20))
         colours, pixels = subprocess.run(["identify", "-format", "%k %#", str(picture)], capture_output=True,
-                                         text=True, check=True, timeout=20).stdout.split()
+                                         text=True, check=True, timeout=patient(20)).stdout.split()
         signatures.append(pixels)
         return int(colours) > 2 and len(signatures) > 1 and signatures[-1] == signatures[-2] and picture
     return wait_for(f"{name} to be drawn", drawn, timeout=10)
@@ -65,7 +65,7 @@ class LanguageTest(PanelTest):
                 self.assertEqual(desktop.stop_app(app), "", "the program wrote output")
         # The bus starts xfconfd for this test's own desktop again.
         subprocess.run(["dbus-update-activation-environment", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                        "DISPLAY", "NO_AT_BRIDGE", "TZ"], env=self.desktop.env, check=True, timeout=10)
+                        "DISPLAY", "NO_AT_BRIDGE", "TZ"], env=self.desktop.env, check=True, timeout=patient(10))
 
     def check_language(self, language):
         _, days, title = LANGUAGES[language]

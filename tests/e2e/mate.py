@@ -13,7 +13,7 @@ class Mate(XSession):
         runtime = self._make_session("quillmark-mate-", "x11",
                                      {"XDG_CURRENT_DESKTOP": "MATE", "DESKTOP_SESSION": "mate"})
         try:
-            self.log = open(self.home / "mate.log", "w")
+            self.log = self.open_log("mate.log")
             self._start_buses(runtime)
             self._start_x()
             self.run("dbus-update-activation-environment", *self.env, check=True)

@@ -9,7 +9,7 @@ import sys
 import time
 import unittest
 
-from desktop import APP, noon_days_ago, wait_for
+from desktop import patient, APP, noon_days_ago, wait_for
 from gnome import SCREEN, GnomeDesktop, Image
 
 # The program gives a tray this long before it opens its window (AppDelegate::trayWait).
@@ -115,7 +115,7 @@ class GnomeWithoutTray(unittest.TestCase):
         self.assertIn('"startDate"', prefs)
 
         self.close_window(window)
-        self.assertEqual(app.wait(timeout=20), 0)
+        self.assertEqual(app.wait(timeout=patient(20)), 0)
 
         # The next start: the same window, without the hint line.
         app = self.start()
@@ -137,7 +137,7 @@ class GnomeWithoutTray(unittest.TestCase):
 
         # Started from the menu: the running one shows its window, in the middle.
         later = self.start()
-        self.assertEqual(later.wait(timeout=20), 0)
+        self.assertEqual(later.wait(timeout=patient(20)), 0)
         window, geometry = self.wait_for_window(app)
         self.assert_ordinary_centred_window(window, geometry, "notray-window-reopened")
 

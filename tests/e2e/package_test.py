@@ -21,6 +21,13 @@ def run(*args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, timeout=600, **kwargs)
 
 
+def apt_get(*args):
+    """apt-get, waiting for the dpkg lock as the install scripts do: something else
+    on the machine may be installing packages."""
+    return run("apt-get", "-o", "DPkg::Lock::Timeout=600", *args,
+               env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
 def installed():
     status = run("dpkg-query", "-W", "-f=${Status}", "quillmark")
     return status.returncode == 0 and "installed" in status.stdout.split()
@@ -29,15 +36,17 @@ def installed():
 class DebianPackage(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0:
-            self.skipTest("SKIP: installing a Debian package needs root")
+            self.skipTest("installing a Debian package needs root")
         if installed():
-            self.skipTest("SKIP: a quillmark package is already installed here; it is left alone")
+            result = self.purge()
+            self.assertEqual(result.returncode, 0, "the package an earlier run left installed could not be purged: "
+                             + result.stdout + result.stderr)
         debs = glob.glob(os.environ["QUILLMARK_DEB"])
         self.assertEqual(len(debs), 1, f"expected one package, found {debs}")
         self.deb = os.path.abspath(debs[0])
 
     def purge(self):
-        return run("apt-get", "purge", "-y", "quillmark", env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        return apt_get("purge", "-y", "quillmark")
 
     def test_lintian_reports_no_error_or_warning(self):
         result = run("lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", self.deb)
@@ -45,8 +54,7 @@ class DebianPackage(unittest.TestCase):
         self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
 
     def test_install_run_find_and_purge(self):
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        result = run("apt-get", "install", "-y", "--no-install-recommends", self.deb, env=env)
+        result = apt_get("install", "-y", "--no-install-recommends", self.deb)
         self.addCleanup(lambda: installed() and self.purge())
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertTrue(installed())

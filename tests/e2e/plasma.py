@@ -11,7 +11,7 @@ found by the HOME they inherited.
 import shutil
 import subprocess
 
-from desktop import HEIGHT, WATCHER, WIDTH, XSession, wait_for
+from desktop import patient, HEIGHT, WATCHER, WIDTH, XSession, wait_for
 from screen import Image, luminance
 
 # The major version of the Plasma installed here.
@@ -35,11 +35,11 @@ class Plasma(XSession):
         runtime = self._make_session("quillmark-plasma-", "x11")
         try:
             self.env["NO_AT_BRIDGE"] = "1"
-            self.log = open(self.home / "plasma.log", "w")
+            self.log = self.open_log(f"plasma-{self.theme}.log")
             self._start_buses(runtime)
             self._start_x()
             subprocess.run(["dbus-update-activation-environment", *self.env], env=self.env, check=True,
-                           timeout=10, capture_output=True)
+                           timeout=patient(10), capture_output=True)
             self.run(f"kbuildsycoca{VERSION}", timeout=120)
             if self.theme != "light":
                 self.apply_theme(self.theme)

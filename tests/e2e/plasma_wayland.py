@@ -14,7 +14,7 @@ import subprocess
 import uuid
 from pathlib import Path
 
-from desktop import WATCHER, gvariant_strings, wait_for
+from desktop import patient, WATCHER, gvariant_strings, wait_for
 from plasma import HEIGHT, WIDTH, Plasma
 
 FAKE_INPUT = os.environ.get("QUILLMARK_FAKE_INPUT", "e2e_fake_input")
@@ -29,10 +29,10 @@ class PlasmaWayland(Plasma):
                 # The fake input device and the window list are for trusted clients only.
                 "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1",
             })
-            self.log = open(self.home / "plasma.log", "w")
+            self.log = self.open_log("plasma-wayland.log")
             self._start_buses(runtime)
             subprocess.run(["dbus-update-activation-environment", *self.env], env=self.env, check=True,
-                           timeout=10, capture_output=True)
+                           timeout=patient(10), capture_output=True)
             self.run("kbuildsycoca6", timeout=120)
             sockets = set(Path("/tmp/.X11-unix").glob("X*"))
             self.kwin = self._spawn(["kwin_wayland", "--virtual", "--xwayland", "--no-lockscreen",
@@ -42,7 +42,7 @@ class PlasmaWayland(Plasma):
                                     stdout=self.log, stderr=subprocess.STDOUT)
             wait_for("kwin_wayland and its Xwayland", lambda: self._xwayland(sockets), timeout=60, interval=0.2)
             subprocess.run(["dbus-update-activation-environment", "DISPLAY"], env=self.env, check=True,
-                           timeout=10, capture_output=True)
+                           timeout=patient(10), capture_output=True)
             self.shell = self._spawn(["plasmashell", "--no-respawn"], env=dict(self.env, QT_QPA_PLATFORM="wayland"),
                                      stdout=self.log, stderr=subprocess.STDOUT)
             wait_for("plasmashell's tray (the StatusNotifierWatcher)", self._tray_ready, timeout=90, interval=0.3)
@@ -95,7 +95,7 @@ class PlasmaWayland(Plasma):
 
     def _printed(self, token):
         self.log.flush()
-        for line in (self.home / "plasma.log").read_text(errors="replace").splitlines():
+        for line in Path(self.log.name).read_text(errors="replace").splitlines():
             at = line.find(token)
             if at >= 0:
                 return line[at + len(token):]
@@ -152,6 +152,6 @@ class PlasmaWayland(Plasma):
         if button != 1:
             raise ValueError("the fake input client clicks the left button only")
         result = subprocess.run([FAKE_INPUT, str(x), str(y)], env=self.env, capture_output=True, text=True,
-                                timeout=10)
+                                timeout=patient(10))
         if result.returncode != 0:
             raise RuntimeError(f"{FAKE_INPUT} failed ({result.returncode}): {result.stderr.strip()}")

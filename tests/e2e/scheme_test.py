@@ -8,14 +8,14 @@ Run inside its own dbus-run-session.
 import subprocess
 import unittest
 
-from desktop import wait_for
+from desktop import patient, wait_for
 from panel_test import PanelTest
 
 
 def lightness(picture, x, y):
     """0 (black) to 255 (white): the mean of the pixel's channels."""
     out = subprocess.run(["convert", str(picture), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
-                         capture_output=True, text=True, check=True, timeout=20).stdout
+                         capture_output=True, text=True, check=True, timeout=patient(20)).stdout
     values = out.splitlines()[-1].split("(", 1)[1].split(")", 1)[0].split(",")[:3]
     return sum(float(v) for v in values) / 3
 
@@ -23,7 +23,7 @@ def lightness(picture, x, y):
 class PanelColourScheme(PanelTest):
     def set_scheme(self, value):
         subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "color-scheme", value],
-                       env=self.desktop.env, check=True, timeout=20)
+                       env=self.desktop.env, check=True, timeout=patient(20))
 
     def panel_lightness(self, app, name):
         """How light the panel's background is, at its lower left corner (a margin, no text)."""
@@ -33,7 +33,7 @@ class PanelColourScheme(PanelTest):
     def test_the_panel_follows_the_desktops_dark_preference_live(self):
         # The portal picks its GTK backend for GNOME; the program stays on Xfce.
         subprocess.run(["dbus-update-activation-environment", "XDG_CURRENT_DESKTOP=GNOME"],
-                       env=self.desktop.env, check=True, timeout=10)
+                       env=self.desktop.env, check=True, timeout=patient(10))
         self.set_scheme("prefer-dark")
         app, item = self.start(days_ago=12)
         self.open_panel(app)

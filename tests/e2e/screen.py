@@ -4,6 +4,8 @@
 import re
 import subprocess
 
+from desktop import patient
+
 
 class Image:
     def __init__(self, width, height, pixels):
@@ -19,7 +21,7 @@ class Image:
             x, y, w, h = box
             args += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
         data = subprocess.run(args + ["-depth", "8", "ppm:-"], capture_output=True, check=True,
-                              timeout=20).stdout
+                              timeout=patient(20)).stdout
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
         if not header:
             raise ValueError(f"not a binary PPM: {data[:16]!r}")
@@ -39,7 +41,7 @@ class Image:
 
     def save(self, path):
         header = f"P6\n{self.width} {self.height}\n255\n".encode()
-        subprocess.run(["convert", "ppm:-", str(path)], input=header + self.pixels, check=True, timeout=20)
+        subprocess.run(["convert", "ppm:-", str(path)], input=header + self.pixels, check=True, timeout=patient(20))
 
 
 def luminance(rgb):

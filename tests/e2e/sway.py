@@ -13,7 +13,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from desktop import WATCHER, Desktop, wait_for
+from desktop import WATCHER, Desktop, patient, wait_for, wrote
 from screen import Image
 
 WIDTH, HEIGHT = 1280, 800
@@ -98,13 +98,13 @@ class Sway(Desktop):
     def run(self, *args, timeout=10, check=False):
         """Runs a client of this session as its user; returns its stdout."""
         result = subprocess.run(self._as_user(args), env=self.env, capture_output=True, text=True,
-                                timeout=timeout, stdin=subprocess.DEVNULL)
+                                timeout=patient(timeout), stdin=subprocess.DEVNULL)
         if check and result.returncode != 0:
             raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout if result.returncode == 0 else None
 
     def _start_sway(self):
-        self.log = open(self.home / "sway.log", "w")
+        self.log = self.open_log("sway.log")
         self.sway = self._spawn(["sway"], stdout=self.log, stderr=subprocess.STDOUT)
         runtime = Path(self.env["XDG_RUNTIME_DIR"])
 
@@ -150,7 +150,7 @@ class Sway(Desktop):
         env = dict(self.env, LC_ALL="C.UTF-8")
         try:
             result = subprocess.run(self._as_user(["gdbus", "call", "--session", *args]), env=env,
-                                    capture_output=True, text=True, timeout=timeout)
+                                    capture_output=True, text=True, timeout=patient(timeout))
         except subprocess.TimeoutExpired:
             return None
         return result.stdout if result.returncode == 0 else None
@@ -184,7 +184,7 @@ class Sway(Desktop):
         self.run("grim", str(shot), timeout=20, check=True)
         path = self.artifacts / f"{name}.png"
         shutil.copyfile(shot, path)
-        return path
+        return wrote(path)
 
     def click(self, x, y, action="click"):
         if not self.pointer:

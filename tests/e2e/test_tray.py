@@ -9,7 +9,7 @@ import time
 import unittest
 from datetime import date, timedelta
 
-from desktop import APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, today, wait_for
+from desktop import patient, APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, today, wait_for
 
 
 class TrayTest(unittest.TestCase):
@@ -22,7 +22,7 @@ class TrayTest(unittest.TestCase):
     def assertNoWindowOf(self, desktop, app):
         """The item shows once: no XEmbed icon next to the StatusNotifierItem."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)],
-                               env=desktop.env, capture_output=True, text=True, timeout=10)
+                               env=desktop.env, capture_output=True, text=True, timeout=patient(10))
         self.assertEqual(found.stdout.strip(), "", "the fallback icon is still shown")
 
     def assertCountShownOnce(self, desktop, app, shot):

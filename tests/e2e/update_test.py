@@ -15,7 +15,8 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import APP, noon_days_ago, wait_for
+from desktop import APP, noon_days_ago, patient, wait_for
+from desktop import TimeoutError as WaitTimeout
 from panel_test import PanelTest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "update"))
@@ -57,19 +58,31 @@ class UpdateTest(PanelTest):
         feed = {"version": "1.4", "build": build, "notes": "Faster", "url": DOWNLOAD}
         replies = {"/version.json": {"status": 200, "body": json.dumps(feed)}}
         (self.work / "replies.json").write_text(json.dumps(replies))
-        server = subprocess.Popen(
-            [sys.executable, FEED_SERVER, "--cert", "server.pem", "--key", "server.key",
-             "--control", str(self.work), "--port", str(FEED_PORT)],
-            cwd=self.work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            text=True)
+        errors = []
+
+        def started():
+            """The feed server once it listens on the program's port. Another run of these
+            tests on this machine may hold the port for a while: then it is tried again."""
+            server = subprocess.Popen(
+                [sys.executable, FEED_SERVER, "--cert", "server.pem", "--key", "server.key",
+                 "--control", str(self.work), "--port", str(FEED_PORT)],
+                cwd=self.work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                text=True)
+            if server.stdout.readline().strip() == str(FEED_PORT):
+                return server
+            errors[:] = [server.communicate(timeout=patient(5))[1]]
+            if "Address already in use" not in errors[0]:
+                self.fail("the feed server did not start: " + errors[0])
+            return None
+        try:
+            server = wait_for(f"port {FEED_PORT} to be free for the feed", started, timeout=60, interval=1)
+        except WaitTimeout:
+            self.fail("the feed server did not start: " + "".join(errors))
 
         def stop():
             server.terminate()
-            server.communicate(timeout=5)
+            server.communicate(timeout=patient(5))
         self.addCleanup(stop)
-        listening = server.stdout.readline().strip()
-        if listening != str(FEED_PORT):
-            self.fail("the feed server did not start: " + server.stderr.read())
 
     def install_opener(self):
         """A stand-in xdg-open that records each call's arguments as one JSON line."""
@@ -118,7 +131,7 @@ class UpdateTest(PanelTest):
         x, y, w, h = geometry
         crop = ["-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8"]
         raw = subprocess.run(["convert", str(screenshot), *crop, "rgb:-"], check=True,
-                             capture_output=True, timeout=20).stdout
+                             capture_output=True, timeout=patient(20)).stdout
         return sum(1 for i in range(0, len(raw), 3)
                    if sum(abs(c - a) for c, a in zip(raw[i:i + 3], ACCENT)) <= 30)
 

@@ -45,6 +45,14 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
     emit StatusNotifierItemRegistered(entry);
 }
 
+void StatusNotifierWatcher::dropItem(const QString& entry) {
+    {
+        QMutexLocker lock(&mutex_);
+        items_.removeAll(entry);
+    }
+    QMetaObject::invokeMethod(this, [this, entry] { emit StatusNotifierItemUnregistered(entry); });
+}
+
 void StatusNotifierWatcher::setHostRegistered(bool registered) {
     hostRegistered_ = registered;
     // Signals reach the bus only from the watcher's own thread.

@@ -33,6 +33,8 @@ public:
     int protocolVersion() const { return 0; }
     // The label each item had when it registered, in order of registration.
     QStringList labelsAtRegistration() const;
+    // The host lets an item go while it runs, with the watcher's signal.
+    void dropItem(const QString& entry);
 
 public slots:
     Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString& service);

@@ -388,6 +388,43 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherGoesAwayAndComesBack) {
     EXPECT_EQ(second.watcher().labelsAtRegistration(), QStringList{QStringLiteral("13 days")});
 }
 
+TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherDropsItButNotWithoutEnd) {
+    TestWatcher host(*bus_);
+    auto item = makeItem();
+    item->button()->setTitle(QStringLiteral("12 days"));
+    ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+    const QString entry = item->serviceName() + TrayItem::itemPath;
+    auto& watcher = host.watcher();
+    // Once the item asks whether a host is still there (as it does when one
+    // leaves), it has handled every signal the watcher sent before; a
+    // registration it made would have reached the watcher first.
+    const auto handled = [&] {
+        const int queries = watcher.hostQueries;
+        watcher.setHostRegistered(false);
+        const bool asked = waitFor([&] { return watcher.hostQueries > queries; });
+        watcher.setHostRegistered(true);
+        return asked;
+    };
+
+    // Another item's drop is none of its business.
+    watcher.dropItem(QStringLiteral("org.kde.StatusNotifierItem-1-1/StatusNotifierItem"));
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(watcher.labelsAtRegistration().size(), 1);
+
+    // Dropped by the host while the program runs: back, three times in a minute.
+    for (int drop = 1; drop <= 3; ++drop) {
+        watcher.dropItem(entry);
+        ASSERT_TRUE(waitFor([&] { return watcher.labelsAtRegistration().size() == drop + 1; }))
+            << "drop " << drop;
+        EXPECT_EQ(watcher.registeredItems(), QStringList{entry});
+    }
+    // Then a host that keeps dropping it is left alone.
+    watcher.dropItem(entry);
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(watcher.labelsAtRegistration().size(), 4);
+    EXPECT_TRUE(watcher.registeredItems().isEmpty());
+}
+
 TEST_F(TrayItemTest, WithoutAWatcherFallsBackAtOnceAndSwitchesWhenOneAppears) {
     auto item = makeItem();
     item->button()->setTitle(QStringLiteral("12 days"));

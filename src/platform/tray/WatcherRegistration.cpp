@@ -17,6 +17,9 @@ WatcherRegistration::WatcherRegistration(QDBusConnection bus, QString itemServic
                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
     bus_.connect(watcherService, path, watcherService,
                  QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(hostUnregistered()));
+    bus_.connect(watcherService, path, watcherService,
+                 QStringLiteral("StatusNotifierItemUnregistered"), this,
+                 SLOT(itemUnregistered(QString)));
 }
 
 void WatcherRegistration::start() {
@@ -84,6 +87,30 @@ void WatcherRegistration::askForHost(quint64 request) {
                    const QVariant value = reply.isError() ? QVariant() : reply.value().variant();
                    emit hostChanged(value.typeId() == QMetaType::Bool ? value.toBool() : true);
                });
+}
+
+void WatcherRegistration::itemUnregistered(const QString& item) {
+    // Watchers name an item by its bus name, or by the sender's name with the path.
+    const auto names = [&](const QString& name) {
+        return item == name || item.startsWith(name + QLatin1Char('/')) ||
+               item.startsWith(name + QLatin1Char('@'));
+    };
+    if (!names(itemService_) && !names(bus_.baseService()))
+        return;
+    // GNOME's extension can fail to set up a new item on a busy machine: it
+    // drops the item (and refuses the registration still open, an answer that
+    // is stale from here on), and the count would be gone from the bar while
+    // the program runs.
+    constexpr int mostPerMinute = 3;
+    if (!clock_.isValid())
+        clock_.start();
+    const qint64 now = clock_.elapsed();
+    while (!reRegistrations_.isEmpty() && now - reRegistrations_.constFirst() > 60'000)
+        reRegistrations_.removeFirst();
+    if (reRegistrations_.size() >= mostPerMinute)
+        return;
+    reRegistrations_.append(now);
+    registerItem();
 }
 
 void WatcherRegistration::hostRegistered() {

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,8 +12,9 @@
 namespace qm {
 
 // Keeps one item registered with org.kde.StatusNotifierWatcher: registers
-// when started and again whenever a watcher takes the name (a host starting
-// or restarting), and says when there is no watcher at all. Every call to the
+// when started, again whenever a watcher takes the name (a host starting
+// or restarting) and when the watcher drops the item while it still runs
+// (a few times a minute at most), and says when there is no watcher at all. Every call to the
 // watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
 class WatcherRegistration final : public QObject {
@@ -38,6 +41,7 @@ signals:
 private slots:
     void hostRegistered();
     void hostUnregistered();
+    void itemUnregistered(const QString& item);
 
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
@@ -52,6 +56,10 @@ private:
     QDBusServiceWatcher serviceWatcher_;
     // Answers to an older request than the latest are stale and ignored.
     quint64 request_ = 0;
+    // When the watcher dropped the item and it registered again (ms on clock_),
+    // newest last: a host that keeps dropping it is not argued with.
+    QElapsedTimer clock_;
+    QList<qint64> reRegistrations_;
 };
 
 } // namespace qm

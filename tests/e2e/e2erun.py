@@ -1,0 +1,53 @@
+"""Runs end-to-end tests as `python -m unittest -v NAMES...` does, and under every
+test that fails names the pictures and logs it leaves in artifacts/, so the
+failure can be looked at from the output alone.
+
+Exits 0 when every test passed, 77 when every test skipped and none failed
+(CTest's SKIP_RETURN_CODE), 1 otherwise.
+"""
+
+import sys
+import unittest
+
+import desktop
+
+
+class NamingResult(unittest.TextTestResult):
+    def startTest(self, test):
+        self._since = max(desktop.WRITTEN.values(), default=-1)
+        super().startTest(test)
+
+    def _name_artifacts(self):
+        since = getattr(self, "_since", -1)
+        written = [p for p, when in desktop.WRITTEN.items() if when > since and p.suffix != ".log"]
+        logs = [p for p in desktop.WRITTEN if p.suffix == ".log"]
+        if written or logs:
+            self.stream.writeln("\nartifacts of this failure:")
+            for path in written + logs:
+                self.stream.writeln(f"  {path}")
+            self.stream.flush()
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._name_artifacts()
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._name_artifacts()
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._name_artifacts()
+
+
+def main():
+    runner = unittest.TextTestRunner(resultclass=NamingResult, verbosity=2)
+    result = unittest.main(module=None, testRunner=runner, exit=False).result
+    if not result.wasSuccessful():
+        return 1
+    return 77 if result.testsRun and len(result.skipped) == result.testsRun else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
