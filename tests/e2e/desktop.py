@@ -404,6 +404,22 @@ class Desktop:
                        capture_output=True)
         return wrote(path)
 
+    def steady_screenshot(self, name):
+        """A screenshot once two in a row are the same but for a text cursor's few
+        pixels: a host has finished drawing what just changed (a new label, a
+        window that maps and paints)."""
+        from screen import Image
+        last = []
+
+        def same():
+            pixels = Image.load(self.screenshot(name)).pixels
+            settled = bool(last) and len(last[0]) == len(pixels) and \
+                sum(a != b for a, b in zip(last[0], pixels)) <= 3 * 60
+            last[:] = [pixels]
+            return settled
+        wait_for(f"the screen to settle for {name}", same, timeout=10, interval=0.1)
+        return self.artifacts / f"{name}.png"
+
     def open_log(self, name):
         """A log file in artifacts/ for the desktop's own processes, kept after the run."""
         self.artifacts.mkdir(parents=True, exist_ok=True)

@@ -86,8 +86,7 @@ class PanelFirstRun(PanelTest):
         # A figure, not a limit: bench/views measures how fast the panel opens.
         print(f"\nthe panel opened {time.monotonic() - registered:.2f} s after the item", file=sys.stderr)
         self.assertEqual(welcome[2], 280)
-        time.sleep(0.3)
-        self.desktop.screenshot("panel-welcome")
+        self.desktop.steady_screenshot("panel-welcome")
 
         # The panel has the keyboard: Return is "Start counting".
         self.xdotool("key", "Return")
@@ -100,8 +99,7 @@ class PanelFirstRun(PanelTest):
         main = wait_for("the panel to grow", lambda: (g := self.panel_geometry(app)) and g[3] > welcome[3] and g,
                         timeout=5)
         self.assertEqual(main[2], 280)
-        time.sleep(0.3)
-        self.desktop.screenshot("panel-main")
+        self.desktop.steady_screenshot("panel-main")
         self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
 
 
@@ -116,8 +114,7 @@ class PanelClicks(PanelTest):
         opened = self.wait_shown(app)
         self.assertGreater(opened[1], y, "the panel is not below the click")
         self.assertEqual(opened[2], 280)
-        time.sleep(0.3)
-        self.desktop.screenshot("panel-main-from-click")
+        self.desktop.steady_screenshot("panel-main-from-click")
 
         # The click lands in the panel's grab: it closes the panel and reaches nobody else.
         self.click(x, y)

@@ -30,9 +30,8 @@ class TrayTest(unittest.TestCase):
         ends without output. Returns the item."""
         item = desktop.wait_for_item(app)
         self.assertEqual(desktop.label(item), "12 days")
-        time.sleep(0.5)
+        desktop.steady_screenshot(shot)
         self.assertNoWindowOf(desktop, app)
-        desktop.screenshot(shot)
         self.assertSilent(desktop, app)
         return item
 
@@ -59,8 +58,7 @@ class TrayLabel(TrayTest):
                         try:
                             item = desktop.wait_for_item(app)
                             wait_for(f"the label {label!r}", lambda: desktop.label(item) == label, timeout=5)
-                            time.sleep(0.5)  # let the host draw it
-                            desktop.screenshot(f"label-{plugin}-{name}")
+                            desktop.steady_screenshot(f"label-{plugin}-{name}")
                         finally:
                             self.assertSilent(desktop, app)
 
@@ -86,8 +84,7 @@ class TrayMenu(TrayTest):
                     wait_for(f"the menu entry {form!r}", lambda: desktop.pick_menu_entry(item, form))
                     wait_for(f"the label {form!r}", lambda: desktop.label(item) == form, timeout=5)
                     self.assertIn(f'"showInBar": "{stored}"', desktop.preferences_text())
-                    time.sleep(0.5)  # let the host draw it
-                    desktop.screenshot(f"bar-form-{stored}")
+                    desktop.steady_screenshot(f"bar-form-{stored}")
             self.assertSilent(desktop, app)
 
             # The next start shows the form picked last.
