@@ -573,6 +573,44 @@ private:
     bool ready_ = false;
 };
 
+TEST_F(TrayItemTest, GnomesDoubleClickSentAsTwoActivatesRunsTheActionOnce) {
+    TrayButton button;
+    int actions = 0;
+    button.setAction([&] { ++actions; });
+    StatusNotifierItem item(button, QDBusObjectPath(TrayItem::menuPath), nullptr,
+                            [](const QString&) { return true; });
+    const QString service =
+        QStringLiteral("org.kde.StatusNotifierItem-twice-%1").arg(connectionCount);
+    ASSERT_TRUE(appBus.registerObject(TrayItem::itemPath, &item,
+                                      QDBusConnection::ExportScriptableContents |
+                                          QDBusConnection::ExportScriptableProperties));
+    ASSERT_TRUE(appBus.registerService(service));
+    const auto doubleClick = [&] {
+        // The extension's press and release of one double click, each a token and an Activate.
+        for (const char* token : {"gnome-shell/1-TIME10", "gnome-shell/2-TIME11"}) {
+            for (const auto& [method, args] :
+                 {std::pair{QStringLiteral("ProvideXdgActivationToken"),
+                            QVariantList{QString::fromLatin1(token)}},
+                  std::pair{QStringLiteral("Activate"), QVariantList{612, 14}}}) {
+                QDBusMessage message = QDBusMessage::createMethodCall(service, TrayItem::itemPath,
+                                                                      itemInterface, method);
+                message.setArguments(args);
+                EXPECT_EQ(test::callAndWait(hostBus, message).type(), QDBusMessage::ReplyMessage);
+            }
+        }
+    };
+
+    item.setHost(TrayHost::of({}, {}, QStringLiteral("GNOME")));
+    doubleClick();
+    EXPECT_EQ(actions, 1);
+    // Other hosts send one Activate a click: each runs the action.
+    item.setHost(TrayHost::of({}, {}, QStringLiteral("KDE")));
+    doubleClick();
+    EXPECT_EQ(actions, 3);
+    appBus.unregisterService(service);
+    appBus.unregisterObject(TrayItem::itemPath);
+}
+
 TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheClickPoint) {
     const QColor barInk(0xee, 0xee, 0xec);
     auto item = makeItem();

@@ -86,6 +86,18 @@ void StatusNotifierItem::click(int x, int y) {
 }
 
 void StatusNotifierItem::Activate(int x, int y) {
+    // Until GNOME's extension knows an item takes Activate (its first answer),
+    // it checks a double click's release as well as its press, and on a busy
+    // machine sends the one double click as two Activates: the panel would open
+    // and close at once. No hand double-clicks twice within its double-click time.
+    constexpr qint64 sameDoubleClickMs = 400;
+    if (host_.kind == TrayHost::Kind::gnome) {
+        if (sinceActivate_.isValid() && !sinceActivate_.hasExpired(sameDoubleClickMs)) {
+            token_.clear();
+            return;
+        }
+        sinceActivate_.start();
+    }
     click(x, y);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/tray/TrayIcon.h"
 
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -107,6 +108,8 @@ private:
     TokenSink useToken_;
     // The token of the click whose Activate is still to come.
     QString token_;
+    // Since the last Activate that ran the click's action.
+    QElapsedTimer sinceActivate_;
     TrayHost host_ = TrayHost::fromEnvironment();
     TrayIcon icon_;
     ThemeWatch theme_;
