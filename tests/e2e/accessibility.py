@@ -54,26 +54,29 @@ def read(env, app="Quillmark"):
     return json.loads(out.stdout)
 
 
-def wait_for_window(env, name="Quillmark", timeout=20):
-    """The tree once the application lists a window of that name."""
-    def listed():
-        tree = read(env)
-        return tree and any(w["name"] == name for w in tree["windows"]) and tree
-    return wait_for(f"a window named {name!r} among the application's accessible children", listed,
-                    timeout=timeout, interval=0.3)
-
-
 def shown_window(env, name="Quillmark"):
     """The application's window once it is listed, with the tree written to the
     log: (tree, window). Fails unless the window is one, is showing and names
     every control a screen reader announces by its name."""
-    tree = wait_for_window(env, name)
+    last = []
+
+    def showing():
+        # A window is listed a moment before the toolkit tells it is showing.
+        tree = read(env)
+        window = tree and next((w for w in tree["windows"] if w["name"] == name), None)
+        if window:
+            last[:] = [window]
+        return window and "showing" in window["states"] and (tree, window)
+    try:
+        tree, window = wait_for(f"a showing window named {name!r} among the application's accessible children",
+                                showing, timeout=20, interval=0.3)
+    except AssertionError as e:
+        if last:
+            raise AssertionError(f"{name!r} is not showing: {last[0]['states']}") from e
+        raise
     print("\n" + describe(tree), file=sys.stderr)
-    window = next(w for w in tree["windows"] if w["name"] == name)
     if window["role"] not in WINDOW_ROLES:
         raise AssertionError(f"{name!r} is a {window['role']}, not a window")
-    if "showing" not in window["states"]:
-        raise AssertionError(f"{name!r} is not showing: {window['states']}")
     if missing := unnamed(window):
         raise AssertionError(f"controls without a name in {name!r}: {missing}")
     return tree, window
