@@ -58,7 +58,10 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
     fail "needs 8 GiB free under $(dirname "$root"), has $((${avail:-0} / 1024)) MiB"
   echo "in-release.sh: making a $release root in $root from $archive" >&2
   log=$(mktemp)
-  if ! debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1; then
+  # An older debootstrap knows no script for a newer release: testing's is sid's.
+  script=
+  [ -e "/usr/share/debootstrap/scripts/$release" ] || script=/usr/share/debootstrap/scripts/sid
+  if ! debootstrap --variant=minbase "$release" "$root" "$archive" $script >"$log" 2>&1; then
     why=$(grep -E '^(E|W): ' "$log" | tail -1)
     [ -n "$why" ] || why="see $root/debootstrap/debootstrap.log"
     rm -f "$log"
@@ -71,6 +74,14 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
       printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$release"
   } >"$root/etc/apt/sources.list.d/debian.sources"
   rm -f "$root/etc/apt/sources.list"
+  # Testing's Release file may be past its Valid-Until date in an archive that is
+  # not refreshed every day; this root alone takes it, and says so.
+  [ ! -e /etc/resolv.conf ] || cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  updated=$(chroot "$root" apt-get update 2>&1) || true
+  if grep -q 'is expired\|is no longer valid' <<<"$updated"; then
+    echo "in-release.sh ($release): the archive's Release file is past its Valid-Until date; accepted for this root only" >&2
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99quillmark-valid-until"
+  fi
   # No services start inside the root on their own (package scripts that try are told no).
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmark needs to build, run and test, on Debian 12
-# (bookworm) or 13 (trixie); names that differ are chosen by release.
+# (bookworm), 13 (trixie) or testing (forky); names that differ are chosen by release.
 # Usage: scripts/install-deps.sh [run|package|test]   (default: test, which is a superset)
 set -euo pipefail
 mode=${1:-test}
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 case "$codename" in
-  bookworm | trixie) ;;
-  *) echo "install-deps.sh: Debian 12 (bookworm) or 13 (trixie) expected, this is '${codename:-unknown}'" >&2
+  bookworm | trixie | forky) ;;
+  *) echo "install-deps.sh: Debian 12 (bookworm), 13 (trixie) or testing (forky) expected, this is '${codename:-unknown}'" >&2
      exit 1 ;;
 esac
 

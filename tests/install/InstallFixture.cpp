@@ -69,9 +69,11 @@ QMap<QString, QString> snapshot(const QString& folder) {
                 QString::fromStdString(std::filesystem::read_symlink(path.toStdString()).string());
         } else if (S_ISREG(st.st_mode)) {
             QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            value += QString::fromLatin1(
-                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+            value += file.open(QIODevice::ReadOnly)
+                         ? QString::fromLatin1(
+                               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                   .toHex())
+                         : QStringLiteral("(unreadable)");
         }
         entries.insert(path.mid(folder.size()), value);
     }
@@ -126,7 +128,8 @@ QMap<qint64, QString> HelperReports::started() const {
     const QDir folder(dir_.path());
     for (const QString& name : folder.entryList({QStringLiteral("*.started")}, QDir::Files)) {
         QFile file(folder.filePath(name));
-        file.open(QIODevice::ReadOnly);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
         found.insert(name.section(u'.', 0, 0).toLongLong(), lines.value(0));
     }

@@ -151,7 +151,7 @@ TEST_F(PreferencesTest, WhateverHappensToTheFileKnownValuesAreWrittenBack) {
         {"given an invalid byte",
          [](const QString& p) {
              QFile f(p);
-             f.open(QIODevice::ReadWrite);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.seek(2);
              f.write("\xff");
          },
