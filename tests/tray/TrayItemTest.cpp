@@ -356,6 +356,7 @@ TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksAc
     const auto actions = [&] { return seen.count(QStringLiteral("action")); };
 
     // A double click in GNOME's bar: the token, then Activate.
+    item.setHost(TrayHost::of({}, {}, QStringLiteral("KDE")));
     send(QStringLiteral("ProvideXdgActivationToken"), {QStringLiteral("gnome-shell/42-TIME1")});
     send(QStringLiteral("Activate"), {612, 14});
     ASSERT_TRUE(waitFor([&] { return actions() == 1; }));
@@ -367,6 +368,18 @@ TEST_F(TrayItemTest, AHostsActivationTokenGoesToTheWindowSystemBeforeTheClicksAc
     EXPECT_EQ(seen,
               (QStringList{QStringLiteral("token gnome-shell/42-TIME1"), QStringLiteral("action"),
                            QStringLiteral("action"), QStringLiteral("action")}));
+
+    // GNOME's extension can send one double click as two tokens and Activates
+    // (its press and its release): the action runs once.
+    item.setHost(TrayHost::of({}, {}, QStringLiteral("GNOME")));
+    for (const QString& token :
+         {QStringLiteral("gnome-shell/43-TIME2"), QStringLiteral("gnome-shell/44-TIME3")}) {
+        send(QStringLiteral("ProvideXdgActivationToken"), {token});
+        send(QStringLiteral("Activate"), {612, 14});
+    }
+    ASSERT_TRUE(waitFor([&] { return actions() == 4; }));
+    EXPECT_EQ(seen.mid(4), (QStringList{QStringLiteral("token gnome-shell/43-TIME2"),
+                                        QStringLiteral("action")}));
     appBus.unregisterService(service);
     appBus.unregisterObject(TrayItem::itemPath);
 }
@@ -572,44 +585,6 @@ private:
     QProcess process_;
     bool ready_ = false;
 };
-
-TEST_F(TrayItemTest, GnomesDoubleClickSentAsTwoActivatesRunsTheActionOnce) {
-    TrayButton button;
-    int actions = 0;
-    button.setAction([&] { ++actions; });
-    StatusNotifierItem item(button, QDBusObjectPath(TrayItem::menuPath), nullptr,
-                            [](const QString&) { return true; });
-    const QString service =
-        QStringLiteral("org.kde.StatusNotifierItem-twice-%1").arg(connectionCount);
-    ASSERT_TRUE(appBus.registerObject(TrayItem::itemPath, &item,
-                                      QDBusConnection::ExportScriptableContents |
-                                          QDBusConnection::ExportScriptableProperties));
-    ASSERT_TRUE(appBus.registerService(service));
-    const auto doubleClick = [&] {
-        // The extension's press and release of one double click, each a token and an Activate.
-        for (const char* token : {"gnome-shell/1-TIME10", "gnome-shell/2-TIME11"}) {
-            for (const auto& [method, args] :
-                 {std::pair{QStringLiteral("ProvideXdgActivationToken"),
-                            QVariantList{QString::fromLatin1(token)}},
-                  std::pair{QStringLiteral("Activate"), QVariantList{612, 14}}}) {
-                QDBusMessage message = QDBusMessage::createMethodCall(service, TrayItem::itemPath,
-                                                                      itemInterface, method);
-                message.setArguments(args);
-                EXPECT_EQ(test::callAndWait(hostBus, message).type(), QDBusMessage::ReplyMessage);
-            }
-        }
-    };
-
-    item.setHost(TrayHost::of({}, {}, QStringLiteral("GNOME")));
-    doubleClick();
-    EXPECT_EQ(actions, 1);
-    // Other hosts send one Activate a click: each runs the action.
-    item.setHost(TrayHost::of({}, {}, QStringLiteral("KDE")));
-    doubleClick();
-    EXPECT_EQ(actions, 3);
-    appBus.unregisterService(service);
-    appBus.unregisterObject(TrayItem::itemPath);
-}
 
 TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheClickPoint) {
     const QColor barInk(0xee, 0xee, 0xec);
