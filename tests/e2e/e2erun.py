@@ -6,7 +6,9 @@ Exits 0 when every test passed, 77 when every test skipped and none failed
 (CTest's SKIP_RETURN_CODE), 1 otherwise.
 """
 
+import shutil
 import sys
+import time
 import unittest
 
 import desktop
@@ -17,28 +19,38 @@ class NamingResult(unittest.TextTestResult):
         self._since = max(desktop.WRITTEN.values(), default=-1)
         super().startTest(test)
 
-    def _name_artifacts(self):
+    def _name_artifacts(self, test):
+        """Copies what the test wrote, and the desktops' logs, to a folder of their
+        own beside them, which a run of the test again does not overwrite."""
         since = getattr(self, "_since", -1)
         written = [p for p, when in desktop.WRITTEN.items() if when > since and p.suffix != ".log"]
         logs = [p for p in desktop.WRITTEN if p.suffix == ".log"]
-        if written or logs:
+        kept = []
+        for path in written + logs:
+            folder = path.parent / "failed" / f"{time.strftime('%H%M%S')}-{test.id().rsplit('.', 1)[-1][:80]}"
+            try:
+                folder.mkdir(parents=True, exist_ok=True)
+                kept.append(shutil.copy2(path, folder))
+            except OSError:
+                kept.append(path)
+        if kept:
             self.stream.writeln("\nartifacts of this failure:")
-            for path in written + logs:
+            for path in kept:
                 self.stream.writeln(f"  {path}")
             self.stream.flush()
 
     def addError(self, test, err):
         super().addError(test, err)
-        self._name_artifacts()
+        self._name_artifacts(test)
 
     def addFailure(self, test, err):
         super().addFailure(test, err)
-        self._name_artifacts()
+        self._name_artifacts(test)
 
     def addSubTest(self, test, subtest, err):
         super().addSubTest(test, subtest, err)
         if err is not None:
-            self._name_artifacts()
+            self._name_artifacts(test)
 
 
 def main():

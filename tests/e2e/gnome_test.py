@@ -211,10 +211,17 @@ class GnomeTray:
 
         for cycle in range(3):
             with self.subTest(cycle=cycle):
-                before = Image(desktop.screenshot(f"before-menu-{cycle}"))
+                area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 600)
+                # The screen once it stays the same: a window or menu that just closed
+                # may still be fading out.
+                shots = []
+
+                def steady():
+                    shots.append(Image(desktop.screenshot(f"before-menu-{cycle}")))
+                    return len(shots) > 1 and shots[-1].changed(shots[-2], area)[1] == 0 and shots[-1]
+                before = wait_for("the screen to settle", steady, timeout=10, interval=0.2)
                 mark = len(desktop.item_calls())
                 desktop.click(x, y)
-                area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 600)
 
                 def menu_shown():
                     if self.panel(app):
@@ -252,8 +259,15 @@ class GnomeTray:
                             Image(desktop.screenshot(f"menu-again-{cycle}")), area)[1] < 100, timeout=5, interval=0.2)
                 desktop.key("Escape")
                 self.wait_panel(app, shown=False)
-                wait_for("the menu to close", lambda: Image(desktop.screenshot(f"after-menu-{cycle}")).changed(
-                    before, area)[1] < 100, timeout=5, interval=0.2)
+                left = []
+
+                def menu_closed():
+                    left[:] = Image(desktop.screenshot(f"after-menu-{cycle}")).changed(before, area)
+                    return left[1] < 100
+                try:
+                    wait_for("the menu to close", menu_closed, timeout=5, interval=0.2)
+                except AssertionError as e:
+                    raise AssertionError(f"{e}; still changed from before the click: {left}") from e
 
     def test_a_double_click_sends_activate_and_toggles_the_panel(self):
         desktop = self.desktop
