@@ -24,15 +24,15 @@ done
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")
 stage= started=$SECONDS
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+log=$(mktemp) began=$(mktemp)
+trap 'rm -f "$log" "$began"' EXIT
 # A stage that fails says so at once, with the tests that failed and where their
 # pictures and logs are.
 failed() {
   printf '\n== %s: %s FAILED after %d s\n' "$release" "$stage" $((SECONDS - started)) >&2
   for build in build-ci build-asan; do
     list=$build/Testing/Temporary/LastTestsFailed.log
-    [ "$list" -nt "$log" ] || continue
+    [ "$list" -nt "$began" ] || continue
     echo "== failed tests ($build): $(cut -d: -f2 "$list" | tr '\n' ' ')" >&2
     grep -h '^  /.*artifacts/' "$log" | sort -u | sed 's/^ */== artifact: /' >&2 || true
   done
@@ -45,6 +45,7 @@ for stage in $stages; do
   printf '\n== %s: %s (%s)\n' "$release" "$stage" "$(date -u +%H:%M:%S)"
   started=$SECONDS
   : >"$log"
+  touch "$began"
   case "$stage" in
     packages) scripts/install-deps.sh test ;;
     build)

@@ -162,6 +162,23 @@ void AppDelegate::openFirstRunPanel() {
 }
 
 void AppDelegate::showWindowIfNoTray() {
+    // A tray host still answering is a slow tray, not none: the answer decides,
+    // or at the latest the longer wait.
+    if (statusItem_ && statusItem_->isDeciding()) {
+        trayCheckWaits_ = true;
+        services_.scheduler.asyncAfter(slowTrayWait - trayWait, weakly(&AppDelegate::trayWaitOver));
+        return;
+    }
+    decideWindow();
+}
+
+void AppDelegate::trayWaitOver() {
+    if (trayCheckWaits_)
+        decideWindow();
+}
+
+void AppDelegate::decideWindow() {
+    trayCheckWaits_ = false;
     const bool firstRun = std::exchange(firstRunWaits_, false);
     // A tray that showed the item and is just restarting is no reason for a window.
     if (!itemShown() && !trayShowedItem_)
@@ -185,6 +202,8 @@ void AppDelegate::showWindow() {
 }
 
 void AppDelegate::shownChanged() {
+    if (trayCheckWaits_ && !statusItem_->isDeciding())
+        decideWindow();
     if (!itemShown())
         return;
     trayShowedItem_ = true;

@@ -64,6 +64,9 @@ public:
     // How long a tray gets to show the item after launch before the panel
     // opens as a window instead.
     static constexpr double trayWait = 3.0;
+    // How long a tray host that is there but still answering may take before
+    // the window opens all the same.
+    static constexpr double slowTrayWait = 30.0;
     // The preferences key that records when the window first said how to get a tray.
     static inline const QString trayHintKey = QStringLiteral("trayHintShown");
 
@@ -96,6 +99,9 @@ private:
     // The panel as a window of its own, with the tray hint the first time.
     void showWindow();
     void shownChanged();
+    // After the tray check: a window where no tray shows the item.
+    void decideWindow();
+    void trayWaitOver();
     void windowClosed();
     void setTitle(StatusItemButton& button, const QString& label);
     UpdateChecker& updater() const;
@@ -131,6 +137,8 @@ private:
     std::optional<Date> midnightFireDate_;
     // The first-run panel waits for the tray check to know where to open.
     bool firstRunWaits_ = false;
+    // The tray check waits for a tray host that has not answered yet.
+    bool trayCheckWaits_ = false;
     bool trayShowedItem_ = false;
     bool hintDecided_ = false;
     AnyCancellable cancellable_;

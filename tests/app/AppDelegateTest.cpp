@@ -467,6 +467,34 @@ TEST(AppDelegateNoTray, AUserStartWithoutATrayOpensAWindowAndALoginStartWaits) {
     }
 }
 
+TEST(AppDelegateNoTray, ATrayHostStillAnsweringAtTheCheckDecidesWhenItAnswers) {
+    const struct {
+        const char* name;
+        std::optional<bool> answer; // what the host says after the check: shown, not, or nothing
+        bool window;
+    } cases[] = {
+        {"shows the item", true, false},
+        {"does not show it", false, true},
+        {"never answers", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        Harness h(noon, twelveDaysAgo, false);
+        h.bar.shown = false;
+        h.launch();
+        h.item().setDeciding(true);
+        h.scheduler.advance(AppDelegate::trayWait + 1);
+        EXPECT_FALSE(h.panel().isVisible())
+            << c.name << ": a window while the host is still answering";
+        if (c.answer) {
+            h.item().setShown(*c.answer);
+            h.item().setDeciding(false);
+        }
+        EXPECT_EQ(h.panel().isShownAsWindow(), c.window && c.answer.has_value()) << c.name;
+        h.scheduler.advance(AppDelegate::slowTrayWait);
+        EXPECT_EQ(h.panel().isShownAsWindow(), c.window) << c.name;
+    }
+}
+
 TEST(AppDelegateNoTray, TheWindowIsCentredWideEnoughAndKeepsTheCountCurrent) {
     Harness h(noon, twelveDaysAgo);
     h.bar.shown = false;

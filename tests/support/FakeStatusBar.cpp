@@ -31,6 +31,12 @@ void FakeStatusItem::setShown(bool shown) {
         shownChanged_();
 }
 
+void FakeStatusItem::setDeciding(bool deciding) {
+    deciding_ = deciding;
+    if (shownChanged_)
+        shownChanged_();
+}
+
 void FakeStatusItem::setMenu(StatusMenu next) {
     menu = std::move(next);
     ++menusSet;

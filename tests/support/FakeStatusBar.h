@@ -39,11 +39,14 @@ public:
     void setMenu(StatusMenu menu) override;
     void setMenuWillOpen(std::function<void()> handler) override { willOpen = std::move(handler); }
     bool isShown() const override { return shown_; }
+    bool isDeciding() const override { return deciding_; }
     void setShownChanged(std::function<void()> handler) override {
         shownChanged_ = std::move(handler);
     }
     // A tray starts or stops showing the item.
     void setShown(bool shown);
+    // A tray host is there but has not answered yet, or answers.
+    void setDeciding(bool deciding);
 
     // The entry with `key` in the last menu, or nothing.
     const MenuEntry* entry(const QString& key) const;
@@ -61,6 +64,7 @@ public:
 private:
     bool hasButton_;
     bool shown_ = true;
+    bool deciding_ = false;
     std::function<void()> shownChanged_;
 };
 

@@ -456,18 +456,21 @@ TEST_F(TrayItemTest, IsShownWhileTheWatcherHasAHostAndSaysWhenThatTurns) {
     auto item = makeItem();
     int turns = 0;
     item->setShownChanged([&] { ++turns; });
+    // Until the watcher answers, whether a tray shows the item is not known yet.
+    EXPECT_TRUE(item->isDeciding());
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
-    // Asked, and told no: a watcher alone shows nothing.
-    ASSERT_TRUE(waitFor([&] { return host->watcher().hostQueries > 0; }));
+    // Asked, and told no: a watcher alone shows nothing, and that is an answer.
+    ASSERT_TRUE(waitFor([&] { return host->watcher().hostQueries > 0 && !item->isDeciding(); }));
     EXPECT_FALSE(item->isShown());
+    EXPECT_EQ(turns, 1);
 
     host->watcher().setHostRegistered(true);
     ASSERT_TRUE(waitFor([&] { return item->isShown(); }));
-    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(turns, 2);
 
     host->watcher().setHostRegistered(false);
     ASSERT_TRUE(waitFor([&] { return !item->isShown(); }));
-    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(turns, 3);
 
     // Back with a host; then the watcher goes and no XEmbed tray is there either.
     host->watcher().setHostRegistered(true);
@@ -475,7 +478,8 @@ TEST_F(TrayItemTest, IsShownWhileTheWatcherHasAHostAndSaysWhenThatTurns) {
     host.reset();
     ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
     EXPECT_FALSE(item->isShown());
-    EXPECT_EQ(turns, 4);
+    EXPECT_FALSE(item->isDeciding());
+    EXPECT_EQ(turns, 5);
 }
 
 TEST_F(TrayItemTest, WithoutABusTheItemIsAnEmbeddedIconWithAWorkingButton) {

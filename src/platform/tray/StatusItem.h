@@ -107,7 +107,10 @@ public:
     virtual void setMenuWillOpen(std::function<void()> handler) = 0;
     // Whether a tray shows the item now: a host has taken it in.
     virtual bool isShown() const = 0;
-    // Runs when a tray starts or stops showing the item.
+    // Whether that is still being found out: a tray host is there and has not
+    // answered yet (a busy one can take seconds).
+    virtual bool isDeciding() const { return false; }
+    // Runs when a tray starts or stops showing the item, and when it has answered.
     virtual void setShownChanged(std::function<void()> handler) = 0;
 };
 

@@ -100,20 +100,28 @@ bool TrayItem::isShown() const {
     return false;
 }
 
+bool TrayItem::isDeciding() const {
+    return presentation_ == Presentation::waiting ||
+           (presentation_ == Presentation::statusNotifier && !hostKnown_);
+}
+
 void TrayItem::setShownChanged(std::function<void()> handler) {
     shownChanged_ = std::move(handler);
 }
 
 void TrayItem::setHostPresent(bool present) {
     hostPresent_ = present;
+    hostKnown_ = true;
     updateShown();
 }
 
 void TrayItem::updateShown() {
     const bool shown = isShown();
-    if (shown == shown_)
+    const bool deciding = isDeciding();
+    if (shown == shown_ && deciding == deciding_)
         return;
     shown_ = shown;
+    deciding_ = deciding;
     if (shownChanged_)
         shownChanged_();
 }

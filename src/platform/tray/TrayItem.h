@@ -37,6 +37,7 @@ public:
     void setMenu(StatusMenu menu) override;
     void setMenuWillOpen(std::function<void()> handler) override;
     bool isShown() const override;
+    bool isDeciding() const override;
     void setShownChanged(std::function<void()> handler) override;
 
     Presentation presentation() const { return presentation_; }
@@ -72,7 +73,10 @@ private:
     Presentation presentation_ = Presentation::waiting;
     // The watcher says a host shows its items.
     bool hostPresent_ = false;
+    // The watcher has said whether a host shows its items.
+    bool hostKnown_ = false;
     bool shown_ = false;
+    bool deciding_ = true;
     std::function<void()> shownChanged_;
 };
 
