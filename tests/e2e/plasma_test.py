@@ -71,9 +71,10 @@ class ThemeChecks:
         x, y, w, h = self.wait_panel()
         # Let it paint: wait for two equal pictures of the lines read below. The
         # focused date field further down blinks its cursor, so the whole panel
-        # is seldom the same twice.
+        # is seldom the same twice; the count and its two lines take the top sixth
+        # (a third reaches the date field).
         pictures = []
-        read = (0, 0, w, h // 3)
+        read = (0, 0, w, h // 6)
 
         def painted():
             pictures.append(Image.load(self.shot("panel"), (x, y, w, h)))
