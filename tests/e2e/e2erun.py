@@ -6,6 +6,7 @@ Exits 0 when every test passed, 77 when every test skipped and none failed
 (CTest's SKIP_RETURN_CODE), 1 otherwise.
 """
 
+import re
 import shutil
 import sys
 import time
@@ -27,7 +28,8 @@ class NamingResult(unittest.TextTestResult):
         logs = [p for p in desktop.WRITTEN if p.suffix == ".log"]
         kept = []
         for path in written + logs:
-            folder = path.parent / "failed" / f"{time.strftime('%H%M%S')}-{test.id().rsplit('.', 1)[-1][:80]}"
+            name = re.sub(r"[^A-Za-z0-9_.-]+", "_", test.id().rsplit(".", 1)[-1]).strip("_")[:80]
+            folder = path.parent / "failed" / f"{time.strftime('%H%M%S')}-{name}"
             try:
                 folder.mkdir(parents=True, exist_ok=True)
                 kept.append(shutil.copy2(path, folder))
