@@ -24,6 +24,16 @@ MENU = ["12 days", "since …", "1 week, 5 days", "Show in bar", "12 days", "1 w
         "Quit Quillmark"]
 
 
+def steady_image(desktop, name, area, what, timeout=10, interval=0.2):
+    """The first screenshot whose area is the same as in the one before it."""
+    shots = []
+
+    def steady():
+        shots.append(Image(desktop.screenshot(name)))
+        return len(shots) > 1 and shots[-1].changed(shots[-2], area)[0] is None and shots[-1]
+    return wait_for(what, steady, timeout=timeout, interval=interval)
+
+
 def menu_labels(layout):
     """The labels of the visible, non-separator entries of a GetLayout reply."""
     return [props.get("label", "").replace("_", "") for _, props, _ in layout or []
@@ -47,14 +57,8 @@ class GnomeTray:
         cls.addClassCleanup(cls.desktop.close)
         # The bar before any item, once the shell has drawn it the same twice:
         # where the item appears is what changes.
-        shots = []
-
-        def steady():
-            shots.append(Image(cls.desktop.screenshot("bar-empty")))
-            return (len(shots) > 1 and
-                    shots[-1].changed(shots[-2], (ITEMS_FROM, 0, SCREEN[0], SCREEN[1] // 10))[0] is None and
-                    shots[-1])
-        cls.empty = wait_for("the empty bar to stay the same", steady, timeout=30, interval=0.5)
+        cls.empty = steady_image(cls.desktop, "bar-empty", (ITEMS_FROM, 0, SCREEN[0], SCREEN[1] // 10),
+                                 "the empty bar to stay the same", timeout=30, interval=0.5)
         cls.bar = cls.empty.bar_height()
 
     def setUp(self):
@@ -214,12 +218,7 @@ class GnomeTray:
                 area = (box[2] - 500, self.bar, min(box[2] + 300, SCREEN[0]), self.bar + 600)
                 # The screen once it stays the same: a window or menu that just closed
                 # may still be fading out.
-                shots = []
-
-                def steady():
-                    shots.append(Image(desktop.screenshot(f"before-menu-{cycle}")))
-                    return len(shots) > 1 and shots[-1].changed(shots[-2], area)[1] == 0 and shots[-1]
-                before = wait_for("the screen to settle", steady, timeout=10, interval=0.2)
+                before = steady_image(desktop, f"before-menu-{cycle}", area, "the screen to settle")
                 mark = len(desktop.item_calls())
                 desktop.click(x, y)
 
