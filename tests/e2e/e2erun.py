@@ -60,7 +60,9 @@ def main():
     result = unittest.main(module=None, testRunner=runner, exit=False).result
     if not result.wasSuccessful():
         return 1
-    return 77 if result.testsRun and len(result.skipped) == result.testsRun else 0
+    # A class skipped in its setUpClass runs no test and leaves a skip that is not one.
+    ran = result.testsRun - sum(isinstance(test, unittest.TestCase) for test, _ in result.skipped)
+    return 77 if result.skipped and ran == 0 else 0
 
 
 if __name__ == "__main__":

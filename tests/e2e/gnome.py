@@ -1,7 +1,8 @@
-"""GNOME Shell (43 on Debian 12, 48 on Debian 13) with the AppIndicator
-extension as the tray host, headless, on X11 (Xvfb) or on Wayland (mutter's
-headless backend, programs on Xwayland, optionally on a monitor scaled as a
-HiDPI screen is, with mutter's native Xwayland scaling where it has it).
+"""GNOME Shell (43 on Debian 12, 48 on Debian 13, 50 on testing) with the
+AppIndicator extension as the tray host, headless, on X11 (Xvfb; not in GNOME 50,
+which has no X11 session) or on Wayland (mutter's headless backend, programs on
+Xwayland, optionally on a monitor scaled as a HiDPI screen is, with mutter's
+native Xwayland scaling where it has it).
 
 GnomeDesktop starts its own system and session buses, settings, the shell and
 the program in a throwaway HOME, gives real pointer and key input (xdotool on
@@ -39,7 +40,26 @@ SETTINGS = [
 ]
 
 BTN_LEFT = 0x110
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Down": 0xFF54}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Down": 0xFF54, "alt": 0xFFE9, "F4": 0xFFC1}
+# The names whose owners the shell lets take screenshots: gnome-screenshot's
+# (GNOME 43 to 48), then the settings daemon's media keys (GNOME 50's list).
+SCREENSHOT_CALLERS = ("org.gnome.Screenshot", "org.gnome.SettingsDaemon.MediaKeys")
+
+_options = None
+
+
+def shell_options():
+    """The command-line options this gnome-shell knows ("--x11", "--sm-disable", ...)."""
+    global _options
+    if _options is None:
+        out = subprocess.run(["gnome-shell", "--help-all"], capture_output=True, text=True,
+                             timeout=patient(30)).stdout
+        _options = set(re.findall(r"^\s+(--[a-z0-9-]+)", out, re.M))
+    return _options
+
+
+def has_x11_session():
+    return "--x11" in shell_options()
 
 
 def _free_display(first=80):
@@ -59,6 +79,8 @@ class GnomeDesktop(XSession):
     def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False, extension=True):
         if mode not in ("x11", "wayland"):
             raise ValueError(f"unknown mode {mode!r}")
+        if mode == "x11" and not has_x11_session():
+            raise ValueError("this GNOME Shell has no X11 session")
         if scaled and mode != "wayland":
             raise ValueError("a scaled monitor needs the Wayland session")
         super().__init__(tz=tz, artifacts=artifacts)
@@ -175,16 +197,21 @@ class GnomeDesktop(XSession):
             raise RuntimeError("Xvfb did not start")
         self.display = f":{started}"
         self.env["DISPLAY"] = self.display
-        self.shell = self._spawn(["gnome-shell", "--x11", "--replace", "--sm-disable"],
+        self.shell = self._spawn(["gnome-shell", "--x11", "--replace"] + self._no_session_manager(),
                                  stderr=self._log("gnome-shell"))
 
     def _start_wayland_shell(self):
         self.env["WAYLAND_DISPLAY"] = f"quillmark-{os.getpid()}"
         size = SCALED_SCREEN if self.scaled else SCREEN
-        self.shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--sm-disable",
+        self.shell = self._spawn(["gnome-shell", "--wayland", "--headless"] + self._no_session_manager() + [
                                   f"--virtual-monitor={size[0]}x{size[1]}",
                                   f"--wayland-display={self.env['WAYLAND_DISPLAY']}"],
                                  stderr=self._log("gnome-shell"))
+
+    @staticmethod
+    def _no_session_manager():
+        # GNOME 50 dropped the option along with its session-manager client.
+        return ["--sm-disable"] if "--sm-disable" in shell_options() else []
 
     def _log(self, name):
         log = self.open_log(f"gnome-{self.mode}-{name}.log")
@@ -426,7 +453,7 @@ class GnomeDesktop(XSession):
         if self.mode == "x11":
             self.x("xdotool", "key", name)
         else:
-            self._input.key(KEYSYMS[name])
+            self._input.key(*(KEYSYMS[part] for part in name.split("+")))
 
     # -- the screen ---------------------------------------------------------
 
@@ -439,11 +466,18 @@ class GnomeDesktop(XSession):
                            capture_output=True)
         else:
             # The shell answers only callers that own one of a few names.
-            self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                      GLib.Variant("(su)", ("org.gnome.Screenshot", 4)), "(u)")
-            ok, _ = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-                              "org.gnome.Shell.Screenshot", "Screenshot",
-                              GLib.Variant("(bbs)", (False, False, str(path))), "(bs)", timeout_ms=int(patient(20000)))
+            for caller in SCREENSHOT_CALLERS:
+                self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                          GLib.Variant("(su)", (caller, 4)), "(u)")
+                try:
+                    ok, _ = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                                      "org.gnome.Shell.Screenshot", "Screenshot",
+                                      GLib.Variant("(bbs)", (False, False, str(path))), "(bs)",
+                                      timeout_ms=int(patient(20000)))
+                    break
+                except GLib.Error as e:
+                    if "AccessDenied" not in str(e) or caller == SCREENSHOT_CALLERS[-1]:
+                        raise
             if not ok:
                 raise RuntimeError("the shell took no screenshot")
         return wrote(path)
@@ -508,9 +542,12 @@ class RemoteInput:
         if errors:
             raise errors[0]
 
-    def key(self, keysym):
-        self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
-        self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
+    def key(self, *keysyms):
+        """Presses the keys in order and releases them the other way round (a chord)."""
+        for keysym in keysyms:
+            self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
+        for keysym in reversed(keysyms):
+            self._session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
 
 
 class Image:

@@ -1,6 +1,7 @@
 """The real program in GNOME Shell's top bar (AppIndicator extension; GNOME 43
-on Debian 12, 48 on Debian 13), with real clicks and screenshots, on X11 and on
-headless Wayland (the program on Xwayland), there also on a scaled monitor. One
+on Debian 12, 48 on Debian 13, 50 on testing), with real clicks and screenshots,
+on X11 (where the shell still has it) and on headless Wayland (the program on
+Xwayland), there also on a scaled monitor. One
 shell per class; each test starts and ends the program.
 """
 
@@ -11,7 +12,7 @@ import unittest
 
 import accessibility
 from desktop import APP, noon_days_ago, wait_for
-from gnome import SCREEN, GnomeDesktop, Image
+from gnome import SCREEN, GnomeDesktop, has_x11_session, Image
 from screen import luminance
 
 PANEL_WIDTH = 280
@@ -52,6 +53,8 @@ class GnomeTray:
 
     @classmethod
     def setUpClass(cls):
+        if cls.MODE == "x11" and not has_x11_session():
+            raise unittest.SkipTest("this GNOME Shell has no X11 session (GNOME 50 and later)")
         cls.desktop = GnomeDesktop(cls.MODE)
         cls.desktop.__enter__()
         cls.addClassCleanup(cls.desktop.close)

@@ -1,5 +1,6 @@
 """The real program in GNOME Shell without the AppIndicator extension (GNOME 43
-on Debian 12, 48 on Debian 13, X11): no tray at all. Started by the user it
+on Debian 12, 48 on Debian 13, on X11; GNOME 50, which has no X11 session, on
+Wayland with the program on Xwayland): no tray at all. Started by the user it
 shows itself as an ordinary window; started as the login item it waits unseen
 until a later launch asks for it. One shell for the class.
 """
@@ -10,7 +11,7 @@ import time
 import unittest
 
 from desktop import patient, APP, noon_days_ago, wait_for
-from gnome import SCREEN, GnomeDesktop, Image
+from gnome import SCREEN, GnomeDesktop, has_x11_session, Image
 
 # The program gives a tray this long before it opens its window (AppDelegate::trayWait).
 TRAY_WAIT = 3.0
@@ -22,7 +23,7 @@ HINT_PACKAGE = "gnome-shell-extension-appindicator"
 class GnomeWithoutTray(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = GnomeDesktop("x11", extension=False)
+        cls.desktop = GnomeDesktop("x11" if has_x11_session() else "wayland", extension=False)
         cls.desktop.__enter__()
         cls.addClassCleanup(cls.desktop.close)
         cls.empty = Image(cls.desktop.screenshot("notray-empty"))
