@@ -2,7 +2,7 @@
 # Runs a command from this tree inside a fresh root of another Debian release,
 # made with debootstrap from this machine's package archive.
 #   scripts/in-release.sh RELEASE [COMMAND...]    (default command: scripts/check.sh --no-style)
-# RELEASE is a codename (trixie, bookworm). The tree is seen inside as /src; the
+# RELEASE is a codename: bookworm (12), trixie (13) or forky (testing). The tree is seen inside as /src; the
 # builds of that release go to build-RELEASE/ here (bound over /src/build-ci and
 # friends), so they never mix with this machine's own. The root is made in a new
 # folder each run and removed at the end; QUILLMARK_ROOT=DIR keeps it there and
@@ -17,6 +17,10 @@ shift
 
 fail() { echo "in-release.sh ($release): $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts)"
+case "$release" in
+  bookworm | trixie | forky) ;;
+  *) fail "not a release these scripts know (bookworm, trixie, forky)" ;;
+esac
 
 # The archive this machine installs from, and its security archive if it has one.
 archive= security=

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package build-deb/quillmark_<version>_amd64.deb, in a build tree
-# of its own. Installs what building needs first (Debian 12 or 13, as root or with sudo).
+# of its own. Installs what building needs first (Debian 12, 13 or testing, as root or with sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -13,7 +13,7 @@ namespace qm {
 PanelView::PanelView(ViewServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), layout_(new QVBoxLayout(this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
-    setFixedWidth(width);
+    setMinimumWidth(width);
     layout_->setContentsMargins(padding, padding, padding, padding);
     layout_->setSpacing(0);
     reload();

@@ -10,7 +10,8 @@ class QVBoxLayout;
 namespace qm {
 
 // The panel's content: the welcome view while no start date is chosen, the
-// main view once one is. 280 wide with a padding of 16; as tall as its content.
+// main view once one is. 280 wide at the least (wider where a text needs it),
+// with a padding of 16; as tall as its content.
 class PanelView final : public QWidget {
     Q_OBJECT
 public:

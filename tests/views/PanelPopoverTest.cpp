@@ -186,7 +186,8 @@ TEST_P(LongNotes, NoFeedTextPushesThePanelOffTheScreen) {
     test::settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(h.panel().geometry())) << h.panel().height();
-    EXPECT_EQ(h.panel().width(), 280);
+    // Wider for larger text, never narrower than its least width.
+    EXPECT_GE(h.panel().width(), PanelSize::width);
     // Both ends of the panel can still be reached.
     for (const QString& text :
          {QStringLiteral("Download update"), QStringLiteral("Quit Quillmark")}) {

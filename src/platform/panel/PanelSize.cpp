@@ -13,25 +13,29 @@ int PanelSize::height(double a, double b) {
     return static_cast<int>(std::ceil(std::max(a, b)));
 }
 
+int PanelSize::widthFor(QWidget& content, int maxWidth) {
+    return std::min(std::max(width, content.minimumSizeHint().width()), std::max(width, maxWidth));
+}
+
 namespace {
 
-QSize measuredOnce(QWidget& content) {
+QSize measuredOnce(QWidget& content, int maxWidth) {
     // Nested layouts learn of changed texts through posted requests; measure after them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int width = PanelSize::widthFor(content, maxWidth);
     const int hint = content.sizeHint().height();
-    const int forWidth =
-        content.hasHeightForWidth() ? content.heightForWidth(PanelSize::width) : hint;
-    return {PanelSize::width, PanelSize::height(forWidth, hint)};
+    const int forWidth = content.hasHeightForWidth() ? content.heightForWidth(width) : hint;
+    return {width, PanelSize::height(forWidth, hint)};
 }
 
 // After a change deep inside (a limit set here), measured again until the
 // outer layouts, which learn of it one level per round of requests, agree.
-QSize measured(QWidget& content, bool settle) {
-    QSize size = measuredOnce(content);
+QSize measured(QWidget& content, bool settle, int maxWidth) {
+    QSize size = measuredOnce(content, maxWidth);
     if (!settle)
         return size;
     for (int round = 0; round < 8; ++round) {
-        const QSize again = measuredOnce(content);
+        const QSize again = measuredOnce(content, maxWidth);
         if (again == size)
             break;
         size = again;
@@ -49,24 +53,24 @@ bool limit(QScrollArea& area, int height) {
 
 } // namespace
 
-QSize PanelSize::fitting(QWidget& content, int maxHeight) {
+QSize PanelSize::fitting(QWidget& content, int maxHeight, int maxWidth) {
     const auto areas = content.findChildren<QScrollArea*>();
     bool released = false;
     for (QScrollArea* area : areas)
         released |= limit(*area, QWIDGETSIZE_MAX);
-    QSize size = measured(content, released);
+    QSize size = measured(content, released, maxWidth);
     if (size.height() <= maxHeight || areas.isEmpty())
         return size;
     // Too tall: text that scrolls gives up height first, down to a line, so
     // that every control stays whole.
     for (QScrollArea* area : areas)
         limit(*area, area->minimumSizeHint().height());
-    int room = std::max(0, maxHeight - measured(content, true).height());
+    int room = std::max(0, maxHeight - measured(content, true, maxWidth).height());
     for (QScrollArea* area : areas) {
         limit(*area, area->minimumSizeHint().height() + room);
         room = 0;
     }
-    size = measured(content, true);
+    size = measured(content, true, maxWidth);
     // Settle what the limits changed now, so it does not come back as a new request.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return size;

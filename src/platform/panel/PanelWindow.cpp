@@ -97,10 +97,11 @@ void PanelWindow::fitContent() {
     if (!content_ || fitting_)
         return;
     fitting_ = true;
-    int room = availableGeometry().height();
+    const QRect available = availableGeometry();
+    int room = available.height();
     if (note_ && !note_->isHidden())
-        room -= note_->heightForWidth(PanelSize::width);
-    setContentSize(PanelSize::fitting(*content_, room));
+        room -= note_->heightForWidth(PanelSize::widthFor(*content_, available.width()));
+    setContentSize(PanelSize::fitting(*content_, room, available.width()));
     fitting_ = false;
 }
 
