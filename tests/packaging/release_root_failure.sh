@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A Debian root that cannot be made (no archive to fetch from, no room) stops the
-# release stage with a non-zero status and one line that names the reason.
+# A Debian root that cannot be made (no archive to fetch from, no room, a release
+# the scripts do not know) stops the release stage with a non-zero status and one
+# line that names the reason.
 set -uo pipefail
 script=$1
 if [ "$(id -u)" -ne 0 ] || [ -n "${QUILLMARK_RELEASE_ROOT:-}" ] || ! command -v debootstrap >/dev/null; then
@@ -29,6 +30,11 @@ expect() { # name, pattern, then the command's environment and arguments
 # Port 9 on loopback: nothing answers.
 expect "no archive" '^in-release\.sh \(trixie\): debootstrap could not make the root: .*127\.0\.0\.1:9' \
   QUILLMARK_ROOT="$work/root" QUILLMARK_DEBIAN_ARCHIVE=http://127.0.0.1:9/debian "$script" trixie true
+# Testing too, whose script this machine's debootstrap may not have.
+expect "no archive for testing" '^in-release\.sh \(forky\): debootstrap could not make the root: .*127\.0\.0\.1:9' \
+  QUILLMARK_ROOT="$work/root-forky" QUILLMARK_DEBIAN_ARCHIVE=http://127.0.0.1:9/debian "$script" forky true
+expect "unknown release" '^in-release\.sh \(potato\): not a release these scripts know' \
+  QUILLMARK_ROOT="$work/root-potato" "$script" potato true
 mkdir -p "$work/small"
 if mount -t tmpfs -o size=64m tmpfs "$work/small" 2>/dev/null; then
   expect "no room" '^in-release\.sh \(trixie\): needs 8 GiB free under .*, has [0-9]+ MiB$' \
