@@ -38,8 +38,9 @@ if [ "$codename" = bookworm ]; then
   test_pkgs+=(xfce4-sntray-plugin)
 else
   # Xfce 4.20's systray plugin hosts StatusNotifierItems itself.
-  # Plasma 6 on Wayland, and the protocol of its fake input device for clicks.
-  test_pkgs+=(kwin-wayland plasma-wayland-protocols)
+  # Plasma 6 on Wayland, and the protocol of its fake input device for clicks;
+  # labwc, with the tools its rig uses to find windows and size the output.
+  test_pkgs+=(kwin-wayland plasma-wayland-protocols labwc wlrctl wlr-randr)
 fi
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -42,6 +42,8 @@ NOBODY = 65534
 
 
 class Sway(Desktop):
+    session_name = "sway"  # XDG_CURRENT_DESKTOP, and the prefix of its HOME
+
     def __init__(self, pointer=None, artifacts=None):
         super().__init__(artifacts=artifacts)
         self.pointer = pointer or os.environ.get("QUILLMARK_VIRTUAL_POINTER")
@@ -51,26 +53,30 @@ class Sway(Desktop):
     # -- life cycle ---------------------------------------------------------
 
     def __enter__(self):
-        runtime = self._make_session("quillmark-sway-", "wayland", {
+        runtime = self._make_session(f"quillmark-{self.session_name}-", "wayland", {
             "USER": "nobody" if self.uid == NOBODY else os.environ.get("USER", ""),
-            "XDG_CURRENT_DESKTOP": "sway",
+            "XDG_CURRENT_DESKTOP": self.session_name,
             "WLR_BACKENDS": "headless",
             "WLR_LIBINPUT_NO_DEVICES": "1",
             "WLR_RENDERER": "pixman",
             "NO_AT_BRIDGE": "1",
         })
         try:
-            self._own_dirs(".config/sway", ".config/waybar", "shots")
-            (self.home / ".config/sway/config").write_text(SWAY_CONFIG)
+            self._own_dirs(".config/waybar", "shots")
             (self.home / ".config/waybar/config").write_text(json.dumps(WAYBAR_CONFIG))
+            self._write_config()
             self._start_buses(runtime, system=False)
-            self._start_sway()
+            self._start_compositor()
             # waybar's tray is the watcher on this bus.
             wait_for("waybar's tray (the StatusNotifierWatcher)", lambda: self.has_owner(WATCHER), timeout=30)
         except BaseException:
             self.close()
             raise
         return self
+
+    def _write_config(self):
+        self._own_dirs(".config/sway")
+        (self.home / ".config/sway/config").write_text(SWAY_CONFIG)
 
     def _own_dirs(self, *paths):
         for path in paths:
@@ -103,7 +109,7 @@ class Sway(Desktop):
             raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout if result.returncode == 0 else None
 
-    def _start_sway(self):
+    def _start_compositor(self):
         self.log = self.open_log("sway.log")
         self.sway = self._spawn(["sway"], stdout=self.log, stderr=subprocess.STDOUT)
         runtime = Path(self.env["XDG_RUNTIME_DIR"])
@@ -121,7 +127,8 @@ class Sway(Desktop):
 
     def _log_tail(self):
         try:
-            return (self.home / "sway.log").read_text()[-2000:]
+            self.log.flush()
+            return Path(self.log.name).read_text(errors="replace")[-2000:]
         except OSError:
             return ""
 

@@ -1,7 +1,7 @@
 /* Real pointer input for KWin, which has no pointer device when headless:
  * moves KWin's fake input device to an absolute point and clicks.
  *
- *   fake_input X Y [click|move|press|release]
+ *   fake_input X Y [click|rightclick|move|press|release]
  *
  * X, Y are in the compositor's logical coordinates. KWin offers the device
  * only to clients it trusts: run it with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1. */
@@ -20,8 +20,8 @@ static void bind(struct wl_registry* registry, uint32_t name, const char* interf
         input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3);
 }
 
-static void button(struct wl_display* display, uint32_t state) {
-    org_kde_kwin_fake_input_button(input, BTN_LEFT, state);
+static void button(struct wl_display* display, uint32_t code, uint32_t state) {
+    org_kde_kwin_fake_input_button(input, code, state);
     wl_display_roundtrip(display);
     pointer_settle();
 }
@@ -29,7 +29,7 @@ static void button(struct wl_display* display, uint32_t state) {
 int main(int argc, char** argv) {
     long at[2];
     const char* action;
-    if (!pointer_arguments(argc, argv, 2, at, &action, "X Y [click|move|press|release]"))
+    if (!pointer_arguments(argc, argv, 2, at, &action, "X Y [click|rightclick|move|press|release]"))
         return 2;
     struct wl_display* display = pointer_connect(argv[0], bind);
     if (!display)
@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     // button, as a hand would.
     pointer_settle();
     if (pointer_presses(action))
-        button(display, WL_POINTER_BUTTON_STATE_PRESSED);
+        button(display, pointer_button(action), WL_POINTER_BUTTON_STATE_PRESSED);
     if (pointer_releases(action))
-        button(display, WL_POINTER_BUTTON_STATE_RELEASED);
+        button(display, pointer_button(action), WL_POINTER_BUTTON_STATE_RELEASED);
     wl_display_disconnect(display);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <linux/input-event-codes.h>
 
 static int number(const char* text, long* out) {
     char* end = NULL;
@@ -17,19 +18,25 @@ int pointer_arguments(int argc, char** argv, int count, long* numbers, const cha
     for (int i = 0; ok && i < count; ++i)
         ok = number(argv[i + 1], &numbers[i]);
     *action = argc > count + 1 ? argv[count + 1] : "click";
-    ok = ok && (!strcmp(*action, "click") || !strcmp(*action, "move") ||
-                !strcmp(*action, "press") || !strcmp(*action, "release"));
+    ok = ok && (!strcmp(*action, "click") || !strcmp(*action, "rightclick") ||
+                !strcmp(*action, "move") || !strcmp(*action, "press") ||
+                !strcmp(*action, "release"));
     if (!ok)
         fprintf(stderr, "usage: %s %s\n", argv[0], usage);
     return ok;
 }
 
 int pointer_presses(const char* action) {
-    return !strcmp(action, "click") || !strcmp(action, "press");
+    return !strcmp(action, "click") || !strcmp(action, "rightclick") || !strcmp(action, "press");
 }
 
 int pointer_releases(const char* action) {
-    return !strcmp(action, "click") || !strcmp(action, "release");
+    return !strcmp(action, "click") || !strcmp(action, "rightclick") ||
+           !strcmp(action, "release");
+}
+
+uint32_t pointer_button(const char* action) {
+    return !strcmp(action, "rightclick") ? BTN_RIGHT : BTN_LEFT;
 }
 
 static void (*binder)(struct wl_registry*, uint32_t, const char*, uint32_t);

@@ -4,8 +4,8 @@
 
 #include <wayland-client.h>
 
-/* Reads COUNT whole numbers and an optional action (click, the default, move,
- * press or release) from the arguments. On anything else prints `usage` and
+/* Reads COUNT whole numbers and an optional action (click, the default,
+ * rightclick, move, press or release) from the arguments. On anything else prints `usage` and
  * returns 0. */
 int pointer_arguments(int argc, char** argv, int count, long* numbers, const char** action,
                       const char* usage);
@@ -13,6 +13,8 @@ int pointer_arguments(int argc, char** argv, int count, long* numbers, const cha
 /* Whether the action presses the button, and whether it releases it. */
 int pointer_presses(const char* action);
 int pointer_releases(const char* action);
+/* The button the action presses: the right one for rightclick, else the left. */
+uint32_t pointer_button(const char* action);
 
 /* Connects to the Wayland display and hands every global to `bind`; NULL,
  * with a message, where there is no display. */

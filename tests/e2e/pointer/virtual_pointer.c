@@ -1,7 +1,7 @@
 /* Real pointer input for a wlroots compositor that has no pointer device:
  * moves a virtual pointer to an absolute point of the layout and clicks.
  *
- *   virtual_pointer WIDTH HEIGHT X Y [click|move|press|release]
+ *   virtual_pointer WIDTH HEIGHT X Y [click|rightclick|move|press|release]
  *
  * WIDTH x HEIGHT is the layout the point is relative to (the output's size). */
 #include "pointer_client.h"
@@ -31,8 +31,8 @@ static uint32_t now_ms(void) {
 }
 
 static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer,
-                   uint32_t state) {
-    zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, state);
+                   uint32_t code, uint32_t state) {
+    zwlr_virtual_pointer_v1_button(pointer, now_ms(), code, state);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     pointer_settle();
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     // Width, height, x, y.
     long n[4];
     const char* action;
-    const char* usage = "WIDTH HEIGHT X Y [click|move|press|release]";
+    const char* usage = "WIDTH HEIGHT X Y [click|rightclick|move|press|release]";
     if (!pointer_arguments(argc, argv, 4, n, &action, usage))
         return 2;
     if (n[2] >= n[0] || n[3] >= n[1]) {
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     // before the button, as a hand would.
     pointer_settle();
     if (pointer_presses(action))
-        button(display, pointer, WL_POINTER_BUTTON_STATE_PRESSED);
+        button(display, pointer, pointer_button(action), WL_POINTER_BUTTON_STATE_PRESSED);
     if (pointer_releases(action))
-        button(display, pointer, WL_POINTER_BUTTON_STATE_RELEASED);
+        button(display, pointer, pointer_button(action), WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_destroy(pointer);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
