@@ -185,6 +185,36 @@ class BarHostTest(HostTest):
         self.assertTrue(x <= self.centre[0] < x + w, f"panel {panel} is not over the item at x={self.centre[0]}")
 
 
+class WaybarHostTest(HostTest):
+    """A Wayland compositor with Waybar's tray (sway.Sway and its kin), a session of
+    its own for each test: finds the new item in the bar's picture."""
+
+    rig = None  # the session's class
+    name = None  # prefix of the screenshots
+    icon_size = None  # Waybar's tray icon size, as the rig configures it
+
+    def setUp(self):
+        super().setUp()
+        self.host = self.rig().__enter__()
+        self.addCleanup(self.host.close)
+        self.before = self.settled(lambda: self.host.bar(f"{self.name}-bar-before"), "the empty bar")
+
+    def start_app(self, days_ago=None):
+        app, item = super().start_app(days_ago)
+        self.app = app
+        self.bar, self.icon_box = self.find_icon(lambda: self.host.bar(f"{self.name}-bar-item"), self.before,
+                                                 self.icon_size)
+        x, y, size, _ = self.icon_box
+        self.bar.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / f"{self.name}-icon.png")
+        self.icon = (x + size // 2, y + size // 2)
+        return app, item
+
+    def assert_count_legible_in_the_bar(self):
+        self.start_app(days_ago=12)
+        self.host.screenshot(f"{self.name}-item")
+        self.assert_count_legible(self.bar, self.icon_box, f"Waybar tray icon on {self.name}")
+
+
 class ItemClickChecks:
     """What a click on the item must do on every BarHostTest's host."""
 

@@ -9,7 +9,7 @@ Each test runs on a session of its own: labwc starts in about a second.
 import time
 import unittest
 
-from hosttest import HostTest
+from hosttest import WaybarHostTest
 from labwc import Labwc
 from screen import Image
 from sway import BAR_HEIGHT, HEIGHT, ICON_SIZE, WIDTH
@@ -33,19 +33,13 @@ def changed_box(after, before, step=2, threshold=40):
     return min(xs), min(ys), max(xs) - min(xs) + step, max(ys) - min(ys) + step
 
 
-class LabwcTest(HostTest):
-    def setUp(self):
-        super().setUp()
-        self.host = Labwc().__enter__()
-        self.addCleanup(self.host.close)
-        self.before = self.settled(lambda: self.host.bar("labwc-bar-before"), "the empty bar")
+class LabwcTest(WaybarHostTest):
+    rig = Labwc
+    name = "labwc"
+    icon_size = ICON_SIZE
 
     def start_app(self, days_ago=None):
         app, item = super().start_app(days_ago)
-        self.bar, self.icon_box = self.find_icon(lambda: self.host.bar("labwc-bar-item"), self.before, ICON_SIZE)
-        x, y, size, _ = self.icon_box
-        self.bar.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / "labwc-icon.png")
-        self.icon = (x + size // 2, y + size // 2)
         # Away from the bar, so that no hover colours it in the pictures below.
         self.host.click(WIDTH // 2, HEIGHT - 20, action="move")
         self.screen = self.settled(lambda: Image.load(self.host.screenshot("labwc-before-panel")), "the screen")
@@ -73,9 +67,7 @@ class LabwcTest(HostTest):
                         f"{what}: expected labwc to centre the panel; drawn at {box}")
 
     def test_the_count_is_legible_in_waybars_tray(self):
-        self.start_app(days_ago=12)
-        self.host.screenshot("labwc-item")
-        self.assert_count_legible(self.bar, self.icon_box, "Waybar tray icon on labwc")
+        self.assert_count_legible_in_the_bar()
 
     def test_a_click_opens_the_panel_and_a_second_click_closes_it(self):
         self.start_app(days_ago=12)

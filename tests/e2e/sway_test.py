@@ -6,27 +6,16 @@ Each test runs on a session of its own: sway starts in about a second.
 
 import unittest
 
-from hosttest import HostTest
+from hosttest import WaybarHostTest
 from sway import BAR_HEIGHT, HEIGHT, ICON_SIZE, WIDTH, Sway
 
 PANEL_WIDTH = 280
 
 
-class SwayTest(HostTest):
-    def setUp(self):
-        super().setUp()
-        self.host = Sway().__enter__()
-        self.addCleanup(self.host.close)
-        self.before = self.settled(lambda: self.host.bar("sway-bar-before"), "the empty bar")
-
-    def start_app(self, days_ago=None):
-        app, item = super().start_app(days_ago)
-        self.app = app
-        self.bar, self.icon_box = self.find_icon(lambda: self.host.bar("sway-bar-item"), self.before, ICON_SIZE)
-        x, y, size, _ = self.icon_box
-        self.bar.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / "sway-icon.png")
-        self.icon = (x + size // 2, y + size // 2)
-        return app, item
+class SwayTest(WaybarHostTest):
+    rig = Sway
+    name = "sway"
+    icon_size = ICON_SIZE
 
     def panel(self):
         windows = self.host.windows_of(self.app.pid)
@@ -50,12 +39,7 @@ class SwayTest(HostTest):
                         f"{what}: expected sway to centre the panel; it is {shape}")
 
     def test_the_count_is_legible_in_waybars_tray(self):
-        self.start_app(days_ago=12)
-        self.host.screenshot("sway-item")
-        self.assert_count_legible(self.bar, self.icon_box, "waybar tray icon")
-
-
-
+        self.assert_count_legible_in_the_bar()
 
     def test_clicks_on_the_item_toggle_a_floating_panel(self):
         self.start_app(days_ago=12)
