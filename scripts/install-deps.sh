@@ -39,8 +39,9 @@ if [ "$codename" = bookworm ]; then
 else
   # Xfce 4.20's systray plugin hosts StatusNotifierItems itself.
   # Plasma 6 on Wayland, and the protocol of its fake input device for clicks;
-  # labwc, with the tools its rig uses to find windows and size the output.
-  test_pkgs+=(kwin-wayland plasma-wayland-protocols labwc wlrctl wlr-randr)
+  # labwc, with the tools its rig uses to find windows and size the output;
+  # LXQt's panel on openbox.
+  test_pkgs+=(kwin-wayland plasma-wayland-protocols labwc wlrctl wlr-randr lxqt-panel openbox)
 fi
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
