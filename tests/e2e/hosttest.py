@@ -186,12 +186,13 @@ class BarHostTest(HostTest):
 
 
 class WaybarHostTest(HostTest):
-    """A Wayland compositor with Waybar's tray (sway.Sway and its kin), a session of
-    its own for each test: finds the new item in the bar's picture."""
+    """A wlroots compositor with a bar (sway.Sway and its kin: Waybar, Budgie's
+    panel), a session of its own for each test: finds the new item in the bar's
+    picture."""
 
     rig = None  # the session's class
     name = None  # prefix of the screenshots
-    icon_size = None  # Waybar's tray icon size, as the rig configures it
+    icon_size = None  # the bar's tray icon size
 
     def setUp(self):
         super().setUp()
@@ -206,13 +207,13 @@ class WaybarHostTest(HostTest):
                                                  self.icon_size)
         x, y, size, _ = self.icon_box
         self.bar.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / f"{self.name}-icon.png")
-        self.icon = (x + size // 2, y + size // 2)
+        self.icon = (self.host.bar_box[0] + x + size // 2, self.host.bar_box[1] + y + size // 2)
         return app, item
 
     def assert_count_legible_in_the_bar(self):
         self.start_app(days_ago=12)
         self.host.screenshot(f"{self.name}-item")
-        self.assert_count_legible(self.bar, self.icon_box, f"Waybar tray icon on {self.name}")
+        self.assert_count_legible(self.bar, self.icon_box, f"tray icon on {self.name}")
 
 
 class ItemClickChecks:

@@ -31,7 +31,7 @@ class Labwc(Sway):
         (self.home / ".config/labwc/rc.xml").write_text(LABWC_RC)
 
     def _start_compositor(self):
-        self.log = self.open_log("labwc.log")
+        self.log = self.open_log(f"{self.session_name}.log")
         self.compositor = self._spawn(["labwc", "--config-dir", str(self.home / ".config/labwc")],
                                       stdout=self.log, stderr=subprocess.STDOUT)
         runtime = Path(self.env["XDG_RUNTIME_DIR"])
@@ -47,9 +47,30 @@ class Labwc(Sway):
         wait_for("the output at the screen size", lambda: self.run(
             "wlr-randr", "--output", "HEADLESS-1", "--custom-mode", f"{WIDTH}x{HEIGHT}") is not None and
             f"{WIDTH}x{HEIGHT}" in (self.run("wlr-randr") or ""), timeout=10)
+        self._start_bar()
+
+    def _start_bar(self):
         self.waybar = self._spawn(["waybar"], stdout=self.log, stderr=subprocess.STDOUT)
 
     def has_window(self):
         """Whether the program shows a window (the panel)."""
         return subprocess.run(self._as_user(["wlrctl", "toplevel", "find", f"app_id:{APP_ID}"]), env=self.env,
                               capture_output=True, timeout=patient(10)).returncode == 0
+
+
+class Budgie(Labwc):
+    """Budgie 10.10's Wayland session on labwc: budgie-daemon (its
+    StatusNotifierWatcher) and budgie-panel, whose bottom panel shows the items."""
+
+    session_name = "budgie"
+    current_desktop = "Budgie:GNOME"
+    # The right half of the 35 px bottom panel: the tray, left of the clock and
+    # the power button (the launcher on the left changes with the pointer).
+    bar_box = (WIDTH // 2, HEIGHT - 35, WIDTH // 2, 35)
+
+    def _start_bar(self):
+        # No picture in the background (it is then black): pictures of the screen
+        # change where windows do.
+        self.run("gsettings", "set", "org.gnome.desktop.background", "picture-options", "none", check=True)
+        self.daemon = self._spawn(["budgie-daemon"], stdout=self.log, stderr=subprocess.STDOUT)
+        self.panel = self._spawn(["budgie-panel"], stdout=self.log, stderr=subprocess.STDOUT)

@@ -42,7 +42,9 @@ NOBODY = 65534
 
 
 class Sway(Desktop):
-    session_name = "sway"  # XDG_CURRENT_DESKTOP, and the prefix of its HOME
+    session_name = "sway"  # the prefix of its HOME, and XDG_CURRENT_DESKTOP ...
+    current_desktop = None  # ... unless this names another
+    bar_box = (0, 0, WIDTH, BAR_HEIGHT)  # where the bar is on the screen
 
     def __init__(self, pointer=None, artifacts=None):
         super().__init__(artifacts=artifacts)
@@ -55,7 +57,7 @@ class Sway(Desktop):
     def __enter__(self):
         runtime = self._make_session(f"quillmark-{self.session_name}-", "wayland", {
             "USER": "nobody" if self.uid == NOBODY else os.environ.get("USER", ""),
-            "XDG_CURRENT_DESKTOP": self.session_name,
+            "XDG_CURRENT_DESKTOP": self.current_desktop or self.session_name,
             "WLR_BACKENDS": "headless",
             "WLR_LIBINPUT_NO_DEVICES": "1",
             "WLR_RENDERER": "pixman",
@@ -67,8 +69,8 @@ class Sway(Desktop):
             self._write_config()
             self._start_buses(runtime, system=False)
             self._start_compositor()
-            # waybar's tray is the watcher on this bus.
-            wait_for("waybar's tray (the StatusNotifierWatcher)", lambda: self.has_owner(WATCHER), timeout=30)
+            # The bar's tray (Waybar's, budgie-daemon) is the watcher on this bus.
+            wait_for("the bar's tray (the StatusNotifierWatcher)", lambda: self.has_owner(WATCHER), timeout=30)
         except BaseException:
             self.close()
             raise
@@ -204,4 +206,4 @@ class Sway(Desktop):
 
     def bar(self, name):
         """A screenshot of the bar alone, as an Image."""
-        return Image.load(self.screenshot(name), (0, 0, WIDTH, BAR_HEIGHT))
+        return Image.load(self.screenshot(name), self.bar_box)
