@@ -43,6 +43,8 @@ else
   # LXQt's panel on openbox.
   test_pkgs+=(kwin-wayland plasma-wayland-protocols labwc wlrctl wlr-randr lxqt-panel openbox)
 fi
+# Budgie 10.10's Wayland session, on labwc (Debian 13's Budgie 10.9 is X11).
+[ "$codename" != forky ] || test_pkgs+=(budgie-desktop)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = package ] && pkgs+=("${package_pkgs[@]}")
