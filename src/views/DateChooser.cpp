@@ -5,11 +5,13 @@
 #include "views/MonthGrid.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm {
 namespace {
@@ -33,10 +35,37 @@ QString fieldFormat() {
 
 const QDate earliest(100, 1, 1);
 
+// A date field as wide as the widest date of its format needs (two-digit days
+// and months, the longest month name), not just its least and latest dates:
+// the whole date always shows, never a scrolled part of it.
+class WholeDateEdit final : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+    QSize sizeHint() const override { return widened(QDateEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QDateEdit::minimumSizeHint()); }
+
+private:
+    QSize widened(QSize hint) const {
+        const QFontMetrics metrics(fontMetrics());
+        // What the base hint measured: the texts of the range's ends.
+        const int measured =
+            std::max(metrics.horizontalAdvance(textFromDateTime(minimumDateTime())),
+                     metrics.horizontalAdvance(textFromDateTime(maximumDateTime())));
+        int widest = measured;
+        for (int month = 1; month <= 12; ++month)
+            for (const int day : {10, 20, 28})
+                widest = std::max(widest, metrics.horizontalAdvance(textFromDateTime(
+                                              QDateTime(QDate(2000, month, day), QTime(12, 0)))));
+        hint.rwidth() += widest - measured;
+        return hint;
+    }
+};
+
 } // namespace
 
 DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent)
-    : QWidget(parent), date_(std::move(date)), clock_(clock), field_(new QDateEdit(this)),
+    : QWidget(parent), date_(std::move(date)), clock_(clock), field_(new WholeDateEdit(this)),
       calendar_(new MonthGrid(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

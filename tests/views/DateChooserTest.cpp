@@ -4,6 +4,8 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
@@ -21,8 +23,8 @@ struct Fixture {
     int writes = 0;
     DateChooser chooser;
 
-    explicit Fixture(Date start)
-        : bound(start), chooser({[this] { return bound; },
+    explicit Fixture(Date start, Date now = test::viewTestNow())
+        : h(now), bound(start), chooser({[this] { return bound; },
                                  [this](Date d) {
                                      bound = d;
                                      ++writes;
@@ -123,6 +125,45 @@ TEST(DateChooser, ATypedDateCountsOnceConfirmed) {
     f.chooser.commitEditing();
     EXPECT_EQ(f.boundText(), QStringLiteral("2025-12-10 09:15:00"));
     EXPECT_EQ(f.chooser.calendar()->selectedDate(), QDate(2025, 12, 10));
+}
+
+// Whether the field's text fits the room its line edit gives it, unscrolled.
+::testing::AssertionResult wholeInField(QDateEdit& field) {
+    auto* edit = field.findChild<QLineEdit*>();
+    const QMargins margins = edit->textMargins();
+    // QLineEdit keeps 2 px on each side of its text.
+    const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (needed <= room)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << '"' << edit->text().toStdString() << "\" needs " << needed << " px, the field has " << room;
+}
+
+TEST(DateChooser, TheFieldShowsEveryDayPickedWithTheKeyboardWhole) {
+    for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "ar_EG", "ja_JP"}) {
+        SCOPED_TRACE(name);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        {
+            // The widest day and month numbers come in the autumn; early in the
+            // year today's date, the latest the field offers, is a short one.
+            Fixture f(localDate("Europe/Berlin", 2026, 11, 1, 9, 15),
+                      localDate("Europe/Berlin", 2027, 1, 4, 10, 0));
+            f.chooser.show();
+            test::settle();
+            f.chooser.calendar()->setFocus();
+            for (int day = 1; day <= 30; ++day) {
+                if (day > 1)
+                    QTest::keyClick(f.chooser.calendar()->findChild<QWidget*>(
+                                        QStringLiteral("qt_calendar_calendarview")),
+                                    Qt::Key_Right);
+                ASSERT_EQ(f.chooser.field()->date(), QDate(2026, 11, day));
+                EXPECT_TRUE(wholeInField(*f.chooser.field())) << "November " << day;
+            }
+        }
+        QLocale::setDefault(before);
+    }
 }
 
 TEST(DateChooser, FitsThePanelWidthWithoutWeekNumbers) {
