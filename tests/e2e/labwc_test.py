@@ -52,6 +52,9 @@ class LabwcTest(WaybarHostTest):
 
     def drawn_panel(self, name):
         """Where the open panel is drawn on the screen, once it has stopped changing."""
+        # The pointer back where it was in the picture before (labwc 0.8 draws
+        # it into the screen's pictures).
+        self.host.click(*self.away(), action="move")
         shot = self.settled(lambda: Image.load(self.host.screenshot(name)), "the panel to be drawn")
         # Outside the bar, whose task list may show the window too.
         free = self.free_area()
