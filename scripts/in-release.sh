@@ -6,7 +6,8 @@
 # builds of that release go to build-RELEASE/ here (bound over /src/build-ci and
 # friends), so they never mix with this machine's own. The root is made in a new
 # folder each run and removed at the end; QUILLMARK_ROOT=DIR keeps it there and
-# reuses it; QUILLMARK_DEBIAN_ARCHIVE=URI takes another archive. Everything runs in private mount and PID namespaces: the mounts and
+# reuses it; QUILLMARK_DEBIAN_ARCHIVE=URI takes another archive; QUILLMARK_ROOT_OFFLINE=1
+# runs the command with loopback alone (no packages can be fetched then). Everything runs in private mount and PID namespaces: the mounts and
 # any process left behind end with the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,6 +100,8 @@ mkdir -p "$out/build-ci" "$out/build-asan" "$out/build-deb" "$root/src"
 IFS= read -r -d '' inner <<'INNER' || true
 set -e
 root=$1 src=$2 out=$3; shift 3
+# In a network namespace of its own only loopback is there, and down.
+ip link set lo up 2>/dev/null || true
 mount --bind "$root" "$root"            # a root that is a mount point, as unshare(1) wants inside
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
@@ -118,4 +121,9 @@ chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
 exit $?
 INNER
 mkdir -p "$src/build-ci" "$src/build-asan" "$src/build-deb"
-unshare --mount --propagation private --pid --fork /bin/bash -c "$inner" bash "$root" "$src" "$out" "$@"
+# QUILLMARK_ROOT_OFFLINE=1: a network namespace of the run's own, with loopback
+# alone, so that its X servers' and buses' abstract sockets cannot meet another
+# run's on the same machine (a client would talk to the other run's display).
+net=()
+[ "${QUILLMARK_ROOT_OFFLINE:-0}" != 1 ] || net=(--net)
+unshare --mount --propagation private --pid "${net[@]}" --fork /bin/bash -c "$inner" bash "$root" "$src" "$out" "$@"

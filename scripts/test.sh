@@ -54,7 +54,10 @@ scripts/check.sh --stages "e2e asan"
 
 # The format and lint check belong to one clang release, and the sanitizer stage
 # has run once already: each other release builds and runs every test.
+# Each in a network namespace of its own: nothing it starts can meet another
+# run's X servers or buses on this machine.
 for release in $others; do
-  QUILLMARK_ROOT=${root[$release]} scripts/in-release.sh "$release" scripts/check.sh --no-style --no-asan
+  QUILLMARK_ROOT_OFFLINE=1 QUILLMARK_ROOT=${root[$release]} \
+    scripts/in-release.sh "$release" scripts/check.sh --no-style --no-asan
 done
 printf '\n== all stages passed in %d s\n' $((SECONDS - started))

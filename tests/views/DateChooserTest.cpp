@@ -25,11 +25,11 @@ struct Fixture {
 
     explicit Fixture(Date start, Date now = test::viewTestNow())
         : h(now), bound(start), chooser({[this] { return bound; },
-                                 [this](Date d) {
-                                     bound = d;
-                                     ++writes;
-                                 }},
-                                h.scheduler) {}
+                                         [this](Date d) {
+                                             bound = d;
+                                             ++writes;
+                                         }},
+                                        h.scheduler) {}
     QString boundText() const { return wallText("Europe/Berlin", bound); }
 };
 
@@ -136,8 +136,8 @@ TEST(DateChooser, ATypedDateCountsOnceConfirmed) {
     const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
     if (needed <= room)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << '"' << edit->text().toStdString() << "\" needs " << needed << " px, the field has " << room;
+    return ::testing::AssertionFailure() << '"' << edit->text().toStdString() << "\" needs "
+                                         << needed << " px, the field has " << room;
 }
 
 TEST(DateChooser, TheFieldShowsEveryDayPickedWithTheKeyboardWhole) {
