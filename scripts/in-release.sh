@@ -107,6 +107,8 @@ mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=755 tmpfs "$root/run"
+# As on the systemd machine around it: logind's seats (GNOME Shell offers a lock screen only then).
+[ ! -d /run/systemd/seats ] || mkdir -p "$root/run/systemd/seats"
 # A /tmp of this run's own (X displays, sockets, locks), world-writable as X servers want it.
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 mkdir -m 1777 "$root/tmp/.X11-unix"

@@ -18,11 +18,12 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-p
 run_pkgs=(libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 qt6-qpa-plugins ca-certificates xdg-utils fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 # Making the Debian package: CPack's DEB generator with dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file)
+# gjs runs the shell's org.gnome.ScreenSaver service, as on every GNOME desktop.
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin xvfb xdotool x11-utils
            imagemagick xfce4-panel xfce4-notifyd faketime python3 openssl libglib2.0-bin procps
            iproute2 util-linux
            python3-gi gir1.2-glib-2.0
-           gnome-shell gnome-shell-extension-appindicator xwayland
+           gnome-shell gnome-shell-extension-appindicator xwayland gjs
            plasma-workspace plasma-desktop kwin-x11
            sway waybar grim wtype libwayland-bin libwayland-dev
            desktop-file-utils appstream lintian

@@ -126,10 +126,11 @@ void AppDelegate::applicationDidFinishLaunching() {
                             Notification::systemTimeZoneDidChange})
         observers_.push_back(
             services_.defaultCenter.addObserver(name, weakly(&AppDelegate::refresh)));
-    for (const auto name : {Notification::screensDidWake, Notification::sessionDidBecomeActive,
-                            Notification::didWake})
+    observers_.push_back(services_.workspaceCenter.addObserver(Notification::didWake,
+                                                               weakly(&AppDelegate::refresh)));
+    for (const auto name : {Notification::screensDidWake, Notification::sessionDidBecomeActive})
         observers_.push_back(
-            services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::refresh)));
+            services_.workspaceCenter.addObserver(name, weakly(&AppDelegate::sessionResumed)));
 
     UpdateChecker& checker = updater();
     timer_ = services_.scheduler.repeatingTimer(
@@ -246,6 +247,12 @@ void AppDelegate::refresh() {
     if (popover_->isVisible())
         sizePanel();
     updateMenu();
+}
+
+void AppDelegate::sessionResumed() {
+    refresh();
+    if (statusItem_)
+        statusItem_->announce();
 }
 
 UpdateChecker& AppDelegate::updater() const {

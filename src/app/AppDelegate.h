@@ -79,6 +79,9 @@ public:
     void applicationDidFinishLaunching();
     // Re-renders the tray title.
     void refresh();
+    // The session was unlocked or the screens woke: the title again, and told
+    // to the hosts again, as some lose it over a lock.
+    void sessionResumed();
     // Opens the panel under the tray item, or closes it when it is open.
     void togglePanel();
     // Opens the panel under the tray item; an open panel stays as it is.

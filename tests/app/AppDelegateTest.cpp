@@ -133,8 +133,14 @@ TEST(AppDelegate, EverySystemNotificationRefreshesAtOnce) {
                  {&h.workspaceCenter, Notification::didWake}};
     for (const auto& p : posts) {
         const int before = h.titles();
+        const int announced = h.item().announced;
         p.center->post(p.name);
         EXPECT_EQ(h.titles(), before + 1) << static_cast<int>(p.name);
+        // An unlock or the screens waking tells the hosts the title again, even
+        // unchanged: some lose it over a lock.
+        const bool resumed = p.name == Notification::screensDidWake ||
+                             p.name == Notification::sessionDidBecomeActive;
+        EXPECT_EQ(h.item().announced, announced + (resumed ? 1 : 0)) << static_cast<int>(p.name);
     }
 }
 

@@ -15,6 +15,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 from pathlib import Path
 
@@ -37,6 +38,8 @@ SETTINGS = [
     ("org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"),
     ("org.gnome.desktop.interface", "enable-hot-corners", "false"),
     ("org.gnome.desktop.notifications", "show-banners", "false"),
+    # Never idle: a shell with a lock screen would lock it in the middle of a test.
+    ("org.gnome.desktop.session", "idle-delay", "0"),
 ]
 
 BTN_LEFT = 0x110
@@ -58,6 +61,13 @@ def shell_options():
     return _options
 
 
+def shell_version():
+    """"50.5" for GNOME Shell 50.5."""
+    out = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True, timeout=patient(30)).stdout
+    found = re.search(r"(\d+(?:\.\w+)*)", out)
+    return found.group(1) if found else "0"
+
+
 def has_x11_session():
     return "--x11" in shell_options()
 
@@ -76,7 +86,7 @@ SCALING_FEATURES = ("scale-monitor-framebuffer", "xwayland-native-scaling")
 
 
 class GnomeDesktop(XSession):
-    def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False, extension=True):
+    def __init__(self, mode="x11", tz=TZ, artifacts=None, scaled=False, extension=True, lockable=False):
         if mode not in ("x11", "wayland"):
             raise ValueError(f"unknown mode {mode!r}")
         if mode == "x11" and not has_x11_session():
@@ -88,6 +98,8 @@ class GnomeDesktop(XSession):
         self.scaled = scaled
         # Without the extension the shell has no tray at all, as GNOME is by default.
         self.extension = extension
+        # With a display manager on the system bus the shell has its lock screen.
+        self.lockable = lockable
         self.shell = None
         self.bus = None
         self._buses = 0
@@ -117,6 +129,8 @@ class GnomeDesktop(XSession):
                                        env=self.env, capture_output=True, text=True, timeout=patient(20)).stdout
                 features = [f for f in SCALING_FEATURES if f"'{f}'" in known]
                 self.gsettings("org.gnome.mutter", "experimental-features", str(features))
+            if self.lockable:
+                self._start_display_manager()
             if self.mode == "x11":
                 self._start_x11_shell()
             else:
@@ -172,6 +186,11 @@ class GnomeDesktop(XSession):
                      f"type='method_call',interface='{ITEM_INTERFACE}'",
                      "type='method_call',interface='com.canonical.dbusmenu',member='Event'"],
                     stdout=open(self._calls, "w"))
+        # Every label an item announces.
+        self._signals = self.home / "item-signals.log"
+        self._spawn(["dbus-monitor", "--address", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                     f"type='signal',interface='{ITEM_INTERFACE}',member='XAyatanaNewLabel'"],
+                    stdout=open(self._signals, "w"))
         self.bus = Gio.DBusConnection.new_for_address_sync(
             self.env["DBUS_SESSION_BUS_ADDRESS"],
             Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
@@ -207,6 +226,12 @@ class GnomeDesktop(XSession):
                                   f"--virtual-monitor={size[0]}x{size[1]}",
                                   f"--wayland-display={self.env['WAYLAND_DISPLAY']}"],
                                  stderr=self._log("gnome-shell"))
+
+    def _start_display_manager(self):
+        manager = self._spawn([sys.executable, str(Path(__file__).with_name("display_manager.py")),
+                               shell_version()], stdout=subprocess.PIPE, stderr=self._log("display-manager"))
+        if manager.stdout.readline().strip() != b"ready":
+            raise RuntimeError("the display manager stand-in did not start")
 
     @staticmethod
     def _no_session_manager():
@@ -381,6 +406,25 @@ class GnomeDesktop(XSession):
             elif calls and calls[-1] == "Event" and line.strip().startswith('string "'):
                 calls[-1] = "Event:" + line.strip()[8:-1]
         return calls
+
+    def announced_labels(self):
+        """Every label items have announced with XAyatanaNewLabel so far, in order."""
+        labels, last = [], None
+        for line in self._signals.read_text(errors="replace").splitlines():
+            if line.startswith("signal "):
+                last = "member=XAyatanaNewLabel" in line
+            elif last and line.strip().startswith('string "'):
+                labels.append(line.strip()[8:-1])
+                last = False
+        return labels
+
+    def lock_screen(self, locked):
+        """Locks the session as a user does, or unlocks it as the unlock dialog does, and
+        waits until the shell says so."""
+        saver = ("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver")
+        self.call(*saver, "SetActive", GLib.Variant("(b)", (locked,)))
+        wait_for(f"the screen to be {'locked' if locked else 'unlocked'}",
+                 lambda: self.call(*saver, "GetActive") == (locked,), timeout=10, interval=0.2)
 
     # -- the program --------------------------------------------------------
 

@@ -6,12 +6,13 @@ shell per class; each test starts and ends the program.
 """
 
 import math
+import os
 import sys
 import time
 import unittest
 
 import accessibility
-from desktop import APP, noon_days_ago, wait_for
+from desktop import APP, noon_days_ago, wait_for, WATCHER
 from gnome import SCREEN, GnomeDesktop, has_x11_session, Image
 from screen import luminance
 
@@ -432,6 +433,57 @@ class GnomeWaylandScaled(unittest.TestCase):
                 self.assertTrue(bar - 2 <= y <= bar + 40, f"panel at {panel}: its top is not just below the bar")
                 desktop.stop_app(app)
                 wait_for("the item to leave the bar", lambda: desktop.item_of(app.pid) is None, timeout=10)
+
+
+class GnomeWaylandLock(unittest.TestCase):
+    """A session locked and unlocked: the shell turns its extensions off on the
+    lock screen and on again after, and the extension builds its items anew."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.isdir("/run/systemd/seats"):
+            raise unittest.SkipTest("GNOME Shell offers its lock screen only where logind keeps seats"
+                                    " (/run/systemd/seats), and this machine has none")
+        cls.desktop = GnomeDesktop("wayland", lockable=True)
+        cls.desktop.__enter__()
+        cls.addClassCleanup(cls.desktop.close)
+        cls.empty = steady_image(cls.desktop, "lock-bar-empty", (ITEMS_FROM, 0, SCREEN[0], SCREEN[1] // 10),
+                                 "the empty bar to stay the same", timeout=30, interval=0.5)
+        cls.bar = cls.empty.bar_height()
+
+    def item_box(self, what):
+        area = (ITEMS_FROM, 0, SCREEN[0], self.bar)
+        shot = steady_image(self.desktop, "lock-bar", area, what, timeout=20)
+        return shot.changed(self.empty, area)[0], shot
+
+    def test_after_an_unlock_the_item_tells_its_label_again_and_the_bar_shows_it(self):
+        desktop = self.desktop
+        desktop.write_start_date(noon_days_ago(12))
+        app = desktop.start_app(APP)
+        self.addCleanup(lambda: app in desktop.procs and desktop.stop_app(app))
+        item = desktop.wait_for_item(app)
+        wait_for("the label 12 days", lambda: desktop.label(item) == "12 days", timeout=5)
+        before, _ = wait_for("the item in the bar", lambda: (found := self.item_box("the bar to settle"))[0]
+                             and found, timeout=40, interval=0.3)
+        for cycle in range(2):
+            with self.subTest(cycle=cycle):
+                desktop.lock_screen(True)
+                # What the lock screen does to the extension: its watcher is gone.
+                wait_for("the extension to be off on the lock screen", lambda: not desktop.has_owner(WATCHER),
+                         timeout=10, interval=0.2)
+                told = len(desktop.announced_labels())
+                desktop.lock_screen(False)
+                wait_for("the label told again after the unlock",
+                         lambda: "12 days" in desktop.announced_labels()[told:], timeout=15, interval=0.2)
+                wait_for("the extension's item again", lambda: desktop.item_of(app.pid), timeout=15, interval=0.2)
+
+                def label_drawn():
+                    box, shot = self.item_box("the bar to settle after the unlock")
+                    return box and box[2] - box[0] >= before[2] - before[0] - 2 and (box, shot)
+                box, shot = wait_for("the item with its label in the bar after the unlock", label_drawn,
+                                     timeout=20, interval=0.5)
+                shot.crop((max(box[0] - 12, 0), 0, min(box[2] + 12, SCREEN[0]), self.bar),
+                          desktop.artifacts / f"gnome-wayland-bar-after-unlock-{cycle}.png")
 
 
 class GnomeX11(GnomeTray, unittest.TestCase):

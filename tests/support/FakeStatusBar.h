@@ -45,6 +45,7 @@ public:
     }
     // A tray starts or stops showing the item.
     void setShown(bool shown);
+    void announce() override { ++announced; }
     // A tray host is there but has not answered yet, or answers.
     void setDeciding(bool deciding);
 
@@ -59,6 +60,7 @@ public:
     FakeStatusButton button_;
     StatusMenu menu;
     int menusSet = 0;
+    int announced = 0;
     std::function<void()> willOpen;
 
 private:

@@ -290,6 +290,46 @@ TEST_F(TrayItemTest, SettingTheSameTitleAgainTellsHostsNothing) {
     EXPECT_EQ(heard.messages().last().arguments().value(0), QStringLiteral("13 days"));
 }
 
+TEST_F(TrayItemTest, AnnouncingTellsHostsTheUnchangedTitleLabelAndIconAgain) {
+    // GNOME's extension builds its items anew after an unlock and shows a
+    // label only once told of it. On the lock screen its watcher is gone: the
+    // item is told to announce before the watcher is back, and does so once
+    // the new one has taken it in.
+    for (const bool watcherAway : {false, true}) {
+        SCOPED_TRACE(watcherAway ? "announced while the watcher is away"
+                                 : "announced to a watcher");
+        auto host = std::make_unique<TestWatcher>(*bus_);
+        auto item = makeItem();
+        item->button()->setTitle(QStringLiteral("12 days"));
+        ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+        if (watcherAway) {
+            host.reset();
+            ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
+            item->announce();
+        }
+        test::SignalRecorder heard(hostBus, item->serviceName(), TrayItem::itemPath, itemInterface,
+                                   {QStringLiteral("NewTitle"), QStringLiteral("NewIcon"),
+                                    QStringLiteral("XAyatanaNewLabel")});
+        itemProperties(*item);
+
+        if (watcherAway) {
+            host = std::make_unique<TestWatcher>(*bus_);
+            ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
+        } else {
+            item->announce();
+        }
+
+        ASSERT_TRUE(waitFor([&] { return heard.names().contains(u"XAyatanaNewLabel"); }));
+        ASSERT_TRUE(waitFor([&] { return heard.names().contains(u"NewIcon"); }));
+        EXPECT_TRUE(heard.names().contains(QStringLiteral("NewTitle")));
+        for (const QDBusMessage& message : heard.messages()) {
+            if (message.member() == u"XAyatanaNewLabel") {
+                EXPECT_EQ(message.arguments().value(0), QStringLiteral("12 days"));
+            }
+        }
+    }
+}
+
 class TrayItemClickTest : public TrayItemTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TrayItemClickTest, RunsTheActionOnceAtThePointTheHostReported) {

@@ -112,6 +112,10 @@ public:
     virtual bool isDeciding() const { return false; }
     // Runs when a tray starts or stops showing the item, and when it has answered.
     virtual void setShownChanged(std::function<void()> handler) = 0;
+    // Tells the hosts the title, label, tooltip and icon again, unchanged: a host
+    // that rebuilt its view of the item (GNOME's extension after an unlock) and
+    // reads them only when told they changed shows the item whole again.
+    virtual void announce() {}
 };
 
 class StatusBar {

@@ -122,6 +122,11 @@ void StatusNotifierItem::titleChanged() {
     emit XAyatanaNewLabel(label, label);
 }
 
+void StatusNotifierItem::announce() {
+    titleChanged();
+    emit NewIcon();
+}
+
 TrayIcon StatusNotifierItem::chooseIcon() const {
     TrayIcon icon = TrayIcon::choose(button_.badge(), host_.showsLabel, BarColors::ink(host_.kind));
     if (icon.form == TrayIcon::Form::symbolic && !host_.recoloursSymbolic)

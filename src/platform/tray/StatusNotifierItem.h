@@ -77,6 +77,8 @@ public:
     // what clicks mean.
     void setHost(const TrayHost& host);
     const TrayHost& host() const { return host_; }
+    // Signals every change again, as if all had changed.
+    void announce();
     const TrayIcon& icon() const { return icon_; }
 
 public slots:

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QSystemTrayIcon>
+#include <utility>
 
 namespace qm {
 
@@ -29,7 +30,12 @@ TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* pare
     registration_ = std::make_unique<WatcherRegistration>(*bus_, service_);
     connect(registration_.get(), &WatcherRegistration::registered, this,
             &TrayItem::presentAsStatusNotifier);
-    connect(registration_.get(), &WatcherRegistration::settled, this, &TrayItem::announceLabel);
+    connect(registration_.get(), &WatcherRegistration::settled, this, [this] {
+        if (std::exchange(announcePending_, false))
+            announce();
+        else
+            announceLabel();
+    });
     connect(registration_.get(), &WatcherRegistration::watcherMissing, this, [this] {
         hostPresent_ = false;
         presentEmbedded();
@@ -107,6 +113,19 @@ bool TrayItem::isDeciding() const {
 
 void TrayItem::setShownChanged(std::function<void()> handler) {
     shownChanged_ = std::move(handler);
+}
+
+void TrayItem::announce() {
+    if (!item_)
+        return;
+    // A host that left (GNOME's extension is off on the lock screen) hears it
+    // once its watcher has taken the item in again.
+    if (presentation_ != Presentation::statusNotifier) {
+        announcePending_ = true;
+        return;
+    }
+    item_->announce();
+    announceLabel();
 }
 
 void TrayItem::setHostPresent(bool present) {

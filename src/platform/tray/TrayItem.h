@@ -39,6 +39,7 @@ public:
     bool isShown() const override;
     bool isDeciding() const override;
     void setShownChanged(std::function<void()> handler) override;
+    void announce() override;
 
     Presentation presentation() const { return presentation_; }
     // The item's bus name, or empty when it is not on a bus.
@@ -73,6 +74,8 @@ private:
     Presentation presentation_ = Presentation::waiting;
     // The watcher says a host shows its items.
     bool hostPresent_ = false;
+    // Told to announce while no watcher had the item: done once one has it.
+    bool announcePending_ = false;
     // The watcher has said whether a host shows its items.
     bool hostKnown_ = false;
     bool shown_ = false;
