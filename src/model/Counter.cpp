@@ -1,5 +1,6 @@
 #include "model/Counter.h"
 
+#include "platform/core/Calendar.h"
 #include "platform/core/Preferences.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ CounterCheck Counter::named(const QString& name) {
     if (codePoints.size() > longestName || trimmed.toUtf8().size() > 255)
         return {std::nullopt, QCoreApplication::translate(
                                   "Counter", "a counter's name can have at most %1 characters")
-                                  .arg(longestName)};
+                                  .arg(inLocaleDigits(QString::number(longestName)))};
     return {Counter(trimmed), {}};
 }
 

@@ -22,17 +22,21 @@ int pluralCount(std::int64_t n) {
 
 // "12 days", "-1 day", "1,234 days".
 QString daysText(std::int64_t n) {
-    const QString number = decimalNumberText(n).value_or(QString::number(n));
+    const QString number = decimalNumberText(n).value_or(inLocaleDigits(QString::number(n)));
     //: The count in the bar; %1 is the number as the locale writes it, maybe negative.
     return QCoreApplication::translate("Settings", "%1 day(s)", nullptr, pluralCount(n))
         .arg(number);
 }
 
+// A unit's text with its count (Qt writes "%n" in Latin digits), in the count's digits.
+QString unitText(const char* unit, std::int64_t n) {
+    return inLocaleDigits(QCoreApplication::translate("Settings", unit, nullptr, pluralCount(n)));
+}
+
 // "100 days", "1 year".
 QString milestoneName(const Milestone& milestone) {
     if (milestone.years > 0)
-        return QCoreApplication::translate("Settings", "%n year(s)", nullptr,
-                                           pluralCount(milestone.years));
+        return unitText(QT_TRANSLATE_N_NOOP("Settings", "%n year(s)"), milestone.years);
     return daysText(milestone.days);
 }
 
@@ -260,7 +264,7 @@ QString Settings::breakdown() const {
     const auto part = [](std::int64_t n, const char* unit) -> std::optional<QString> {
         if (n == 0)
             return std::nullopt;
-        return QCoreApplication::translate("Settings", unit, nullptr, pluralCount(n));
+        return unitText(unit, n);
     };
     QStringList pieces;
     for (const auto& piece : {part(y, QT_TRANSLATE_N_NOOP("Settings", "%n year(s)")),
@@ -270,7 +274,7 @@ QString Settings::breakdown() const {
         if (piece)
             pieces << *piece;
     if (pieces.isEmpty())
-        return QCoreApplication::translate("Settings", "%n day(s)", nullptr, 0);
+        return unitText(QT_TRANSLATE_N_NOOP("Settings", "%n day(s)"), 0);
     //: Between the pieces of "1 year, 2 months, 1 week, 3 days".
     return pieces.join(QCoreApplication::translate("Settings", ", ", "breakdown separator"));
 }

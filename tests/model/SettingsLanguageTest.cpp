@@ -8,6 +8,7 @@
 #include <QDate>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace qm;
 using qm::test::localDate;
@@ -255,4 +256,86 @@ TEST(TranslatedMilestones, SayTheMilestoneAndTheNextOneInTheLanguage) {
               QStringLiteral("Следующая дата: 1 год, через 3 дня"));
     EXPECT_EQ(countedIn("ar", "en_US.UTF-8", 88, next),
               QString::fromUtf8("المحطة التالية: " AR("100", "يوم") "، بعد " AR("12", "يومًا")));
+}
+
+namespace {
+
+// The zero of each set of decimal digits `text` writes its numbers in: '0' for
+// Latin, U+0660 for Arabic-Indic.
+std::set<char32_t> digitSets(const QString& text) {
+    std::set<char32_t> zeros;
+    for (const char32_t c : text.toUcs4())
+        if (QChar::isDigit(c))
+            zeros.insert(c - static_cast<char32_t>(QChar::digitValue(c)));
+    return zeros;
+}
+
+struct DigitsCase {
+    const char* language;
+    const char* locale;  // LANG: dates and everything else
+    const char* numbers; // LC_NUMERIC: the count's number
+    char32_t zero;       // of the digits the count is written in
+};
+
+class OneSetOfDigits : public ::testing::TestWithParam<DigitsCase> {};
+
+} // namespace
+
+TEST_P(OneSetOfDigits, OnEveryLineOfTheCount) {
+    const auto& c = GetParam();
+    const test::ScopedEnv all("LC_ALL", "");
+    const test::ScopedEnv lang("LANG", c.locale);
+    const test::ScopedEnv numbers("LC_NUMERIC", c.numbers);
+    const Language interface(c.language);
+    Counting f;
+    f.startDaysAgo(400);
+    const auto today = f.settings.milestoneToday();
+    ASSERT_TRUE(today);
+    const std::pair<const char*, QString> lines[] = {
+        {"label", f.settings.label()},
+        {"weeks and days", f.settings.barLabel(Settings::BarForm::weeksAndDays)},
+        {"years, months and days", f.settings.barLabel(Settings::BarForm::yearsMonthsDays)},
+        {"breakdown", f.settings.breakdown()},
+        {"since", f.settings.sinceText()},
+        {"milestone", Settings::milestoneText(*today)},
+        {"anniversary", Settings::milestoneText({365, 1})},
+        {"next milestone", f.settings.nextMilestoneText()},
+    };
+    for (const auto& [name, text] : lines)
+        EXPECT_EQ(digitSets(text), std::set<char32_t>{c.zero}) << name << ": " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, OneSetOfDigits,
+    ::testing::Values(DigitsCase{"en", "en_US.UTF-8", "en_US.UTF-8", U'0'},
+                      DigitsCase{"de", "de_DE.UTF-8", "de_DE.UTF-8", U'0'},
+                      DigitsCase{"es", "es_ES.UTF-8", "es_ES.UTF-8", U'0'},
+                      DigitsCase{"fr", "fr_FR.UTF-8", "fr_FR.UTF-8", U'0'},
+                      DigitsCase{"ja", "ja_JP.UTF-8", "ja_JP.UTF-8", U'0'},
+                      DigitsCase{"pl", "pl_PL.UTF-8", "pl_PL.UTF-8", U'0'},
+                      DigitsCase{"pt_BR", "pt_BR.UTF-8", "pt_BR.UTF-8", U'0'},
+                      DigitsCase{"ru", "ru_RU.UTF-8", "ru_RU.UTF-8", U'0'},
+                      DigitsCase{"zh_CN", "zh_CN.UTF-8", "zh_CN.UTF-8", U'0'},
+                      DigitsCase{"ar", "ar_EG.UTF-8", "ar_EG.UTF-8", U'\u0660'},
+                      // Arabic where the number format is Latin, and back.
+                      DigitsCase{"ar", "ar_EG.UTF-8", "en_US.UTF-8", U'0'},
+                      DigitsCase{"en", "en_US.UTF-8", "ar_EG.UTF-8", U'\u0660'},
+                      // Locales with digits of their own, in the English interface.
+                      DigitsCase{"en", "fa_IR.UTF-8", "fa_IR.UTF-8", U'\u06F0'},
+                      DigitsCase{"en", "bn_BD.UTF-8", "bn_BD.UTF-8", U'\u09E6'},
+                      DigitsCase{"en", "mr_IN.UTF-8", "mr_IN.UTF-8", U'\u0966'},
+                      DigitsCase{"en", "ne_NP.UTF-8", "ne_NP.UTF-8", U'\u0966'},
+                      // Hindi's numbers are Latin by default.
+                      DigitsCase{"en", "hi_IN.UTF-8", "hi_IN.UTF-8", U'0'},
+                      DigitsCase{"ar", "fa_IR.UTF-8", "ar_EG.UTF-8", U'\u0660'}));
+
+TEST(OneSetOfDigits, ArabicWritesTheBreakdownAndTheYearsInItsOwnDigits) {
+    const test::ScopedEnv lc("LC_ALL", "ar_EG.UTF-8");
+    const Language interface("ar");
+    Counting f;
+    f.startDaysAgo(400);
+    EXPECT_EQ(f.settings.breakdown(), QString::fromUtf8("١ سنة، ١ شهر، ٥ أيام"));
+    EXPECT_EQ(Settings::milestoneText({1096, 3}), QString::fromUtf8("اليوم ٣ سنوات"));
+    EXPECT_EQ(f.settings.nextMilestoneText(),
+              QString::fromUtf8("المحطة التالية: " AR("٥٠٠", "يوم") "، بعد " AR("١٠٠", "يوم")));
 }

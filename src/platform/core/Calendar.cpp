@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <unicode/datefmt.h>
@@ -197,6 +198,31 @@ template <typename Format> struct FormatCache {
     }
 };
 
+std::unique_ptr<icu::NumberingSystem> makeNumberingSystem(const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberingSystem> made(
+        icu::NumberingSystem::createInstance(locale, status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+}
+
+// The digits of the user's numbers (LC_NUMERIC): every number of the count is
+// written in them. Nothing when ICU knows none for the locale.
+const icu::NumberingSystem* numberDigits() {
+    const std::string id = Locale::icuLocaleId(Locale::Category::numeric);
+    thread_local FormatCache<icu::NumberingSystem> cache;
+    return cache.get(id, [&id] { return makeNumberingSystem(icu::Locale(id.c_str())); });
+}
+
+// `locale` writing its numbers in `digits` where it would write others.
+icu::Locale withDigits(icu::Locale locale, const icu::NumberingSystem* digits) {
+    const auto own = makeNumberingSystem(locale);
+    if (digits && (!own || std::strcmp(own->getName(), digits->getName()) != 0)) {
+        UErrorCode status = U_ZERO_ERROR;
+        locale.setKeywordValue("numbers", digits->getName(), status);
+    }
+    return locale;
+}
+
 std::unique_ptr<icu::DateFormat> makeLongDateFormat(const icu::Locale& locale, bool withEra) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateFormat> format;
@@ -230,15 +256,19 @@ QString Calendar::longDateText(Date date) const {
     const auto day = civilDate(date);
     if (!day)
         return {};
-    const std::string id = Locale::icuLocaleId(Locale::Category::time);
+    const std::string timeId = Locale::icuLocaleId(Locale::Category::time);
+    const icu::NumberingSystem* digits = numberDigits();
+    const std::string id = timeId + '|' + (digits ? digits->getName() : "");
     const bool withEra = day->year < 1;
     thread_local FormatCache<icu::DateFormat> plain, era;
     icu::DateFormat* format = (withEra ? era : plain).get(id, [&] {
-        return makeLongDateFormat(icu::Locale(id.c_str()), withEra);
+        // In the count's digits, also where the dates' locale is another.
+        return makeLongDateFormat(withDigits(icu::Locale(timeId.c_str()), digits), withEra);
     });
     if (!format)
-        return QString::number(day->year) + QLatin1Char('-') + QString::number(day->month) +
-               QLatin1Char('-') + QString::number(day->day);
+        return inLocaleDigits(QString::number(day->year) + QLatin1Char('-') +
+                              QString::number(day->month) + QLatin1Char('-') +
+                              QString::number(day->day));
     const double noonUtcMillis =
         (static_cast<double>(daysSinceEpoch(*day)) * secondsPerDay + 43200) * 1000.0;
     icu::UnicodeString text;
@@ -264,6 +294,28 @@ std::optional<QString> decimalNumberText(std::int64_t n) {
     return fromIcu(text);
 }
 
+QString inLocaleDigits(const QString& text) {
+    const icu::NumberingSystem* digits = numberDigits();
+    if (!digits || digits->isAlgorithmic() || digits->getRadix() != 10 ||
+        std::strcmp(digits->getName(), "latn") == 0)
+        return text;
+    const icu::UnicodeString set = digits->getDescription();
+    if (set.countChar32() != 10)
+        return text;
+    QString written;
+    written.reserve(text.size());
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            written += c;
+            continue;
+        }
+        const auto digit =
+            static_cast<char32_t>(set.char32At(set.moveIndex32(0, c.unicode() - u'0')));
+        written += QString::fromUcs4(&digit, 1);
+    }
+    return written;
+}
+
 std::optional<QString> durationText(const DurationAmounts& amounts, UnitWidth width,
                                     const QString& language) {
     if (amounts.years < 0 || amounts.months < 0 || amounts.weeks < 0 || amounts.days < 0)
@@ -278,9 +330,7 @@ std::optional<QString> durationText(const DurationAmounts& amounts, UnitWidth wi
         // number format's locale. Its digits are those of the number format
         // (Latin or Arabic-Indic alike), the rest is the language's.
         icu::Locale locale(language.toStdString().c_str());
-        const std::unique_ptr<icu::NumberingSystem> digits(
-            icu::NumberingSystem::createInstance(icu::Locale(numeric.c_str()), status));
-        if (U_SUCCESS(status))
+        if (const icu::NumberingSystem* digits = numberDigits())
             locale.setKeywordValue("numbers", digits->getName(), status);
         status = U_ZERO_ERROR;
         auto made = std::make_unique<icu::MeasureFormat>(

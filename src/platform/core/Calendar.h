@@ -65,7 +65,8 @@ public:
     DateComponents dateComponents(CalendarUnits units, Date from, Date to) const;
 
     // The date in the long style of the user's locale, without a time ("December 16, 2026";
-    // with the era before year 1: "March 1, 5 BC"); empty when the date is not placed.
+    // with the era before year 1: "March 1, 5 BC"), its numbers in the digits of the
+    // user's number format (LC_NUMERIC); empty when the date is not placed.
     QString longDateText(Date date) const;
 
 private:
@@ -92,5 +93,10 @@ std::optional<QString> durationText(const DurationAmounts& amounts, UnitWidth wi
 // The integer in the user's decimal number format ("1,234", "1.234"), or
 // nothing when the locale's formatter cannot produce one.
 std::optional<QString> decimalNumberText(std::int64_t n);
+
+// `text` with its Latin digits in the digits of the user's number format, those
+// decimalNumberText writes ("١٢" for "12" in ar_EG): for numbers that another
+// formatter wrote. Unchanged where those digits are Latin or not a plain set of ten.
+QString inLocaleDigits(const QString& text);
 
 } // namespace qm
