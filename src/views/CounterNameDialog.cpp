@@ -24,6 +24,8 @@ CounterNameDialog::CounterNameDialog(std::function<void(const QString&)> start, 
     field_->setMaxLength(static_cast<int>(Counter::longestName) * 2);
     layout->addWidget(field_);
     problem_->setWordWrap(true);
+    // It wraps in the width the field gives the window, and never widens it.
+    problem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     problem_->setTextFormat(Qt::PlainText);
     style::makeSecondary(problem_);
     layout->addWidget(problem_);

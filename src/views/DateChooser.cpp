@@ -52,11 +52,25 @@ private:
         const int measured =
             std::max(metrics.horizontalAdvance(textFromDateTime(minimumDateTime())),
                      metrics.horizontalAdvance(textFromDateTime(maximumDateTime())));
+        // Digits need not be equally wide: every one is measured as the widest.
+        // Latin digits and the locale's own, whichever the format brings.
+        QChar widestDigit;
+        int digitWidth = -1;
+        for (int digit = 0; digit <= 9; ++digit)
+            for (const QString& text : {QString::number(digit), locale().toString(digit)})
+                if (text.size() == 1 && metrics.horizontalAdvance(text) > digitWidth) {
+                    widestDigit = text.front();
+                    digitWidth = metrics.horizontalAdvance(text);
+                }
         int widest = measured;
         for (int month = 1; month <= 12; ++month)
-            for (const int day : {10, 20, 28})
-                widest = std::max(widest, metrics.horizontalAdvance(textFromDateTime(
-                                              QDateTime(QDate(2000, month, day), QTime(12, 0)))));
+            for (const int day : {10, 20, 28}) {
+                QString text = textFromDateTime(QDateTime(QDate(2000, month, day), QTime(12, 0)));
+                for (QChar& c : text)
+                    if (c.isDigit() && digitWidth >= 0)
+                        c = widestDigit;
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            }
         hint.rwidth() += widest - measured;
         return hint;
     }
@@ -80,17 +94,18 @@ DateChooser::DateChooser(Binding<Date> date, const Clock& clock, QWidget* parent
 
     // Without the week numbers the month fits the panel.
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Where short day names are whole words (Arabic), they would be cut short in
-    // the narrow columns: one letter heads each column instead.
+    // Where short day names are whole words (Arabic), they would make the month
+    // too wide: one letter heads each column instead.
     const QFontMetrics metrics(calendar_->font());
     const int column = metrics.horizontalAdvance(QStringLiteral("00000"));
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
         if (metrics.horizontalAdvance(calendar_->locale().dayName(day, QLocale::ShortFormat)) >
             column)
             calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    calendar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as the panel, and never narrower than its day names need.
+    calendar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     calendar_->setAccessibleName(tr("Start date"));
-    layout->addWidget(calendar_, 0, Qt::AlignLeft);
+    layout->addWidget(calendar_);
 
     connect(field_, &QDateEdit::dateChanged, this, &DateChooser::pick);
     connect(calendar_, &QCalendarWidget::selectionChanged, this,

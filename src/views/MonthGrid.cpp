@@ -7,8 +7,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 
 namespace qm {
@@ -224,6 +228,36 @@ QDate MonthGrid::dateAt(int row, int column) const {
     if (lead == 0)
         lead = 7;
     return first.addDays(week * 7 + weekday - lead);
+}
+
+int MonthGrid::columnsWidth() const {
+    QStyleOption option;
+    option.initFrom(view_);
+    // The item view keeps this much free around a cell's text.
+    const int margin =
+        (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view_) + 1) * 2;
+    QFont headerFont = headerTextFormat().font().resolve(font());
+    const QFontMetrics header(headerFont);
+    const QFontMetrics days(font());
+    int column = days.horizontalAdvance(QStringLiteral("00"));
+    const QAbstractItemModel* model = view_->model();
+    for (int c = 0; model && c < model->columnCount(); ++c)
+        column = std::max(column, header.horizontalAdvance(model->index(0, c).data().toString()));
+    // One pixel over: the view shares out its width in whole pixels.
+    const int columns = model ? model->columnCount() : 7;
+    return (column + margin + 1) * columns + view_->frameWidth() * 2;
+}
+
+QSize MonthGrid::sizeHint() const {
+    QSize hint = QCalendarWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), columnsWidth()));
+    return hint;
+}
+
+QSize MonthGrid::minimumSizeHint() const {
+    QSize hint = QCalendarWidget::minimumSizeHint();
+    hint.setWidth(std::max(hint.width(), columnsWidth()));
+    return hint;
 }
 
 void MonthGrid::paintCell(QPainter* painter, const QRect& rect, QDate date) const {

@@ -24,12 +24,19 @@ public:
     // The day view's model column that shows `day` of the week.
     int columnOf(Qt::DayOfWeek day) const;
 
+    // Room for every day name and day number whole in its column, and for
+    // what the base calendar asks.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
     void changeEvent(QEvent* event) override;
 
 private:
     void nameParts();
+    // The least width the seven columns need.
+    int columnsWidth() const;
 
     QAbstractItemView* view_;
 };

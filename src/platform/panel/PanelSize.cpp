@@ -28,12 +28,10 @@ QSize measuredOnce(QWidget& content, int maxWidth) {
     return {width, PanelSize::height(forWidth, hint)};
 }
 
-// After a change deep inside (a limit set here), measured again until the
-// outer layouts, which learn of it one level per round of requests, agree.
-QSize measured(QWidget& content, bool settle, int maxWidth) {
+// Measured again until the outer layouts, which learn of a change deep inside
+// (a new text, a limit set here) one level per round of requests, agree.
+QSize measured(QWidget& content, int maxWidth) {
     QSize size = measuredOnce(content, maxWidth);
-    if (!settle)
-        return size;
     for (int round = 0; round < 8; ++round) {
         const QSize again = measuredOnce(content, maxWidth);
         if (again == size)
@@ -54,23 +52,26 @@ bool limit(QScrollArea& area, int height) {
 } // namespace
 
 QSize PanelSize::fitting(QWidget& content, int maxHeight, int maxWidth) {
-    const auto areas = content.findChildren<QScrollArea*>();
-    bool released = false;
+    auto areas = content.findChildren<QScrollArea*>();
+    // The area the whole content scrolls in, where the screen is too small for
+    // it, is not one of the texts that give up height.
+    areas.removeIf(
+        [](const QScrollArea* area) { return area->objectName() == QLatin1String(scrollName); });
     for (QScrollArea* area : areas)
-        released |= limit(*area, QWIDGETSIZE_MAX);
-    QSize size = measured(content, released, maxWidth);
+        limit(*area, QWIDGETSIZE_MAX);
+    QSize size = measured(content, maxWidth);
     if (size.height() <= maxHeight || areas.isEmpty())
         return size;
     // Too tall: text that scrolls gives up height first, down to a line, so
     // that every control stays whole.
     for (QScrollArea* area : areas)
         limit(*area, area->minimumSizeHint().height());
-    int room = std::max(0, maxHeight - measured(content, true, maxWidth).height());
+    int room = std::max(0, maxHeight - measured(content, maxWidth).height());
     for (QScrollArea* area : areas) {
         limit(*area, area->minimumSizeHint().height() + room);
         room = 0;
     }
-    size = measured(content, true, maxWidth);
+    size = measured(content, maxWidth);
     // Settle what the limits changed now, so it does not come back as a new request.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return size;

@@ -12,6 +12,9 @@ namespace qm {
 // its content.
 struct PanelSize {
     static constexpr int width = 280;
+    // The object name of a scroll area the whole content scrolls in where the
+    // screen is too small for it.
+    static constexpr const char* scrollName = "qm_panel_scroll";
 
     // The larger of two measured heights, rounded up to a whole pixel.
     static int height(double a, double b);
