@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/login/LoginItemService.h"
 #include "views/DateChooser.h"
+#include "views/ReadingOrder.h"
 #include "views/ViewStyle.h"
 
 #include <QCheckBox>
@@ -77,6 +78,7 @@ MainView::MainView(ViewServices services, QWidget* parent)
     bottom->addWidget(quitButton_);
     layout->addLayout(bottom);
 
+    followLayoutOrder(*this);
     orderTabs();
     reload();
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/login/LoginItemService.h"
 #include "views/DateChooser.h"
+#include "views/ReadingOrder.h"
 #include "views/ViewStyle.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, startButton_, &QPushButton::click);
     }
+    followLayoutOrder(*this);
 }
 
 void WelcomeView::reload() {

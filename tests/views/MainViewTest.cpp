@@ -3,6 +3,7 @@
 #include "ViewHarness.h"
 #include "ViewInspection.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <gtest/gtest.h>
@@ -77,6 +78,15 @@ TEST(MainView, FillsTheUpdateRowAndCheckButtonSlotsWhenGiven) {
         (QStringList{QStringLiteral("toggle:Open at login"),
                      QStringLiteral("toggle:Tell me at milestones"), QStringLiteral("label:row"),
                      QStringLiteral("button:check"), QStringLiteral("button:Quit Quillmark")}));
+
+    // A screen reader meets them in the same order, made late or early.
+    QStringList spoken;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (auto* w = qobject_cast<QWidget*>(tree->child(i)->object()); w && w->isVisibleTo(&view))
+            spoken << test::describe(w);
+    EXPECT_EQ(spoken, order);
 }
 
 TEST(MainView, TextsFollowTheModelOnTheNextTurn) {
