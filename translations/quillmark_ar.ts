@@ -61,6 +61,14 @@ Options:
   -v, --version  اعرض الإصدار ورقم البناء ثم اخرج
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>يحتاج Quillmark إلى جلسة سطح مكتب (X11 أو Wayland): المتغيران DISPLAY و WAYLAND_DISPLAY غير معيّنين</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>لا يستطيع Quillmark الوصول إلى جلسة سطح المكتب (X11 أو Wayland) المحددة في %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Optionen:
   -v, --version  Version und Build-Nummer anzeigen und beenden
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark braucht eine Desktop-Sitzung (X11 oder Wayland): DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark erreicht die Desktop-Sitzung (X11 oder Wayland) unter %1 nicht</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Opciones:
   -v, --version  mostrar la versión y el número de compilación y salir
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark necesita una sesión de escritorio (X11 o Wayland): DISPLAY y WAYLAND_DISPLAY no están definidas</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark no puede conectar con la sesión de escritorio (X11 o Wayland) indicada en %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Options:
   -v, --version  afficher la version et le numéro de build et quitter
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark a besoin d’une session de bureau (X11 ou Wayland) : DISPLAY et WAYLAND_DISPLAY ne sont pas définies</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark ne parvient pas à joindre la session de bureau (X11 ou Wayland) indiquée par %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Options:
   -v, --version  バージョンとビルド番号を表示して終了する
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark にはデスクトップセッション (X11 または Wayland) が必要です: DISPLAY と WAYLAND_DISPLAY が設定されていません</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark は %1 のデスクトップセッション (X11 または Wayland) に接続できません</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Opcje:
   -v, --version  pokaż wersję i numer kompilacji i zakończ
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark potrzebuje sesji pulpitu (X11 lub Wayland): zmienne DISPLAY i WAYLAND_DISPLAY nie są ustawione</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark nie może połączyć się z sesją pulpitu (X11 lub Wayland) wskazaną w %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

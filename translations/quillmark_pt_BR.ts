@@ -61,6 +61,14 @@ Opções:
   -v, --version  mostrar a versão e o número do build e sair
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>O Quillmark precisa de uma sessão de desktop (X11 ou Wayland): DISPLAY e WAYLAND_DISPLAY não estão definidas</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>O Quillmark não consegue acessar a sessão de desktop (X11 ou Wayland) indicada em %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

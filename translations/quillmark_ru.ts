@@ -61,6 +61,14 @@ Options:
   -v, --version  показать версию и номер сборки и выйти
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark нужен сеанс рабочего стола (X11 или Wayland): переменные DISPLAY и WAYLAND_DISPLAY не заданы</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark не может подключиться к сеансу рабочего стола (X11 или Wayland), указанному в %1</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -61,6 +61,14 @@ Options:
   -v, --version  显示版本和构建号后退出
 </translation>
     </message>
+    <message>
+        <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
+        <translation>Quillmark 需要桌面会话（X11 或 Wayland）：DISPLAY 和 WAYLAND_DISPLAY 均未设置</translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the desktop session (X11 or Wayland) at %1</source>
+        <translation>Quillmark 无法连接 %1 所指的桌面会话（X11 或 Wayland）</translation>
+    </message>
 </context>
 <context>
     <name>Counter</name>

@@ -27,38 +27,126 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 // Silent unless asked: QUILLMARK_DEBUG=1 lets Qt's messages through to stderr.
+// The last word before an abort is always said.
 void installMessageFilter() {
     if (qEnvironmentVariableIntValue("QUILLMARK_DEBUG") == 1)
         return;
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            std::fputs((message + u'\n').toUtf8().constData(), stderr);
+    });
 }
 
 // A native Wayland client cannot say where its windows go, so the panel could
-// not open at the tray. Where Xwayland runs it can: use it, unless the user
-// chose a platform or the desktop is one whose bars report clicks relative to
-// themselves (the wlroots family), where a centred floating panel serves best.
-// Returns whether the choice was made here, so it is not passed on to the
-// programs Quillmark starts.
-bool preferXwaylandForPanel() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY"))
-        return false;
+// not open at the tray. Where Xwayland runs it can: use it, unless the desktop
+// is one whose bars report clicks relative to themselves (the wlroots family),
+// where a centred floating panel serves best.
+bool xwaylandServesThePanel() {
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
-                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!wayland)
         return false;
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower();
     for (const auto* wlroots : {"sway", "hyprland", "river", "wayfire", "labwc", "niri"})
         if (desktop.contains(QLatin1String(wlroots)))
             return false;
-    qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }
+
+// Whether the X server named by DISPLAY lets a client in, as Qt's xcb platform asks.
+bool x11Answers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answered = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answered;
+}
+
+// Whether a compositor listens on the socket libwayland would connect to: the
+// name itself when it is a path, else the name in XDG_RUNTIME_DIR.
+bool waylandAnswers(const QByteArray& name) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!name.startsWith('/') && runtime.isEmpty())
+        return false;
+    const QByteArray path = name.startsWith('/') ? name : runtime + '/' + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool answered =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return answered;
+}
+
+// Where Quillmark is to show itself. Qt left alone tries X11 and Wayland in turn
+// and, where neither answers, aborts speaking only of its plugins; a stale
+// DISPLAY or WAYLAND_DISPLAY is found here first. A platform the user set in
+// QT_QPA_PLATFORM is Qt's to open, whatever it is.
+struct DesktopSession {
+    enum class Problem { none, unset, unreachable };
+    Problem problem = Problem::none;
+    // The platform Quillmark picked for Qt ("xcb", "wayland"); empty leaves it to Qt.
+    QByteArray platform;
+
+    static DesktopSession choose() {
+        if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            return {};
+        const QByteArray x11 = qgetenv("DISPLAY");
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        if (x11.isEmpty() && wayland.isEmpty())
+            return {Problem::unset, {}};
+        const bool xwayland = !x11.isEmpty() && xwaylandServesThePanel();
+        if (!x11.isEmpty() && (xwayland || wayland.isEmpty())) {
+            if (x11Answers())
+                return {Problem::none, xwayland ? QByteArrayLiteral("xcb") : QByteArray()};
+            if (!wayland.isEmpty() && waylandAnswers(wayland))
+                return {Problem::none, QByteArrayLiteral("wayland")};
+        } else {
+            // Wayland alone, or a wlroots desktop: Qt tries Wayland first.
+            if (waylandAnswers(wayland))
+                return {};
+            if (!x11.isEmpty() && x11Answers())
+                return {Problem::none, QByteArrayLiteral("xcb")};
+        }
+        return {Problem::unreachable, {}};
+    }
+
+    // One line for the terminal, in the user's language.
+    QString problemText() const {
+        if (problem == Problem::unset)
+            return QCoreApplication::translate(
+                "CommandLine", "Quillmark needs a desktop session (X11 or Wayland): "
+                               "DISPLAY and WAYLAND_DISPLAY are unset");
+        QStringList named;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (!qEnvironmentVariableIsEmpty(variable))
+                named << QLatin1String(variable) + u'=' + qEnvironmentVariable(variable);
+        QString where = named.join(u' ');
+        for (QChar& character : where)
+            if (character.category() == QChar::Other_Control)
+                character = u'?';
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "Quillmark cannot reach the desktop session (X11 or Wayland) at %1")
+            .arg(where);
+    }
+};
 
 // The app's icon for notifications: the file beside the program where it runs
 // from its folder or bundle, else the installed icon by name.
@@ -86,9 +174,18 @@ int main(int argc, char** argv) {
     };
     if (command.action != qm::CommandLine::Action::run)
         return command.execute(argc, argv, {clock, info, preferences});
-    const bool choseXwayland = preferXwaylandForPanel();
+    const DesktopSession session = DesktopSession::choose();
+    if (session.problem != DesktopSession::Problem::none) {
+        const QCoreApplication core(argc, argv);
+        qm::Translations::install();
+        std::fputs((session.problemText() + u'\n').toUtf8().constData(), stderr);
+        return 1;
+    }
+    // The choice made here is not passed on to the programs Quillmark starts.
+    if (!session.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", session.platform);
     QApplication app(argc, argv);
-    if (choseXwayland)
+    if (!session.platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setDesktopFileName(info.bundleIdentifier().value_or(QStringLiteral("quillmark")));

@@ -3,6 +3,9 @@ zone, locale and clock (libfaketime), with no display and no session bus."""
 
 import json
 import os
+import resource
+import shutil
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -13,6 +16,8 @@ VERSION = os.environ.get("QUILLMARK_VERSION", "?")
 BUILD = os.environ.get("QUILLMARK_BUILD", "?")
 NOW = "2026-12-16 12:00:00"  # local time in the zone of each run
 START = 1690932600.0  # 2023-08-01 23:30 UTC: already 2 August in Berlin
+NO_SESSION = "Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset\n"
+UNREACHABLE = "Quillmark cannot reach the desktop session (X11 or Wayland) at "
 USAGE = "Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]\n"
 
 
@@ -30,7 +35,7 @@ class CommandLineTest(unittest.TestCase):
         self.config = self.home / "config"
         self.prefs = self.config / "quillmark/preferences.json"
 
-    def run_app(self, *args, tz="UTC", lang="en_US.UTF-8"):
+    def run_app(self, *args, tz="UTC", lang="en_US.UTF-8", session=None):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": str(self.home),
@@ -44,8 +49,11 @@ class CommandLineTest(unittest.TestCase):
             "FAKETIME": "@" + NOW,
             # A sanitizer build would refuse libfaketime ahead of its runtime.
             "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"])),
+            **(session or {}),
         }
-        return subprocess.run([APP, *args], env=env, capture_output=True, text=True, timeout=30)
+        # A run that aborts leaves no core file behind.
+        return subprocess.run([APP, *args], env=env, capture_output=True, text=True, timeout=30,
+                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
 
     def write_prefs(self, text):
         self.prefs.parent.mkdir(parents=True)
@@ -200,6 +208,118 @@ class Counters(CommandLineTest):
                 self.assertEqual((result.returncode, result.stdout), (2, ""))
                 self.assertTrue(result.stderr.startswith(err), result.stderr)
         self.assertIsNone(self.config_state(), "a refused name touched the config folder")
+
+
+def unused_display():
+    """An X display number with no server on this machine: no socket file, no abstract socket."""
+    listening = {line.split()[-1] for line in Path("/proc/net/unix").read_text().splitlines()[1:]
+                 if len(line.split()) > 7}
+    for number in range(4100, 4200):
+        socket_path = f"/tmp/.X11-unix/X{number}"
+        if not Path(socket_path).exists() and not {socket_path, "@" + socket_path} & listening:
+            return f":{number}"
+    raise unittest.SkipTest("no unused X display number")
+
+
+class NoDesktopSession(CommandLineTest):
+    def setUp(self):
+        super().setUp()
+        # A compositor's socket left behind when it died: there, but nobody listens.
+        self.runtime = self.home / "run"
+        self.runtime.mkdir(mode=0o700)
+        dead = socket.socket(socket.AF_UNIX)
+        dead.bind(str(self.runtime / "wayland-dead"))
+        dead.close()
+
+    def test_without_a_display_to_reach_it_says_so_in_one_line_and_writes_nothing(self):
+        stale = unused_display()
+        runtime = str(self.runtime)
+        cases = [
+            # arguments, session, language, standard error
+            ([], {}, "en_US.UTF-8", NO_SESSION),
+            ([], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, "en_US.UTF-8", NO_SESSION),
+            (["--replace", "--counter", "Work"], {}, "en_US.UTF-8", NO_SESSION),
+            (["--autostart"], {}, "en_US.UTF-8", NO_SESSION),
+            ([], {"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME"}, "en_US.UTF-8", NO_SESSION),
+            ([], {}, "de_DE.UTF-8",
+             "Quillmark braucht eine Desktop-Sitzung (X11 oder Wayland): DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt\n"),
+            # Named, but nothing answers there.
+            ([], {"DISPLAY": stale}, "en_US.UTF-8", f"{UNREACHABLE}DISPLAY={stale}\n"),
+            ([], {"WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime}, "en_US.UTF-8",
+             f"{UNREACHABLE}WAYLAND_DISPLAY=wayland-dead\n"),
+            ([], {"WAYLAND_DISPLAY": runtime + "/wayland-gone", "XDG_RUNTIME_DIR": runtime}, "en_US.UTF-8",
+             f"{UNREACHABLE}WAYLAND_DISPLAY={runtime}/wayland-gone\n"),
+            ([], {"WAYLAND_DISPLAY": "wayland-dead"}, "en_US.UTF-8", f"{UNREACHABLE}WAYLAND_DISPLAY=wayland-dead\n"),
+            # Where Xwayland would be chosen for the panel, and where Wayland would.
+            ([], {"DISPLAY": stale, "WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime,
+                  "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME"}, "en_US.UTF-8",
+             f"{UNREACHABLE}DISPLAY={stale} WAYLAND_DISPLAY=wayland-dead\n"),
+            ([], {"DISPLAY": stale, "WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime,
+                  "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "sway"}, "en_US.UTF-8",
+             f"{UNREACHABLE}DISPLAY={stale} WAYLAND_DISPLAY=wayland-dead\n"),
+            # A name that would break the line is shown on it.
+            ([], {"DISPLAY": stale + "\nx"}, "en_US.UTF-8", f"{UNREACHABLE}DISPLAY={stale}?x\n"),
+        ]
+        for args, session, lang, err in cases:
+            with self.subTest(args=args, session=session, lang=lang):
+                result = self.run_app(*args, session=session, lang=lang)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (1, "", err))
+        self.assertIsNone(self.config_state(), "a run with no display touched the config folder")
+
+    def test_the_printing_options_need_no_display(self):
+        # The other tests run them with no display named at all; a stale one is no hindrance either.
+        self.write_prefs('{"startDate": {"date": %r}}' % START)
+        before = self.config_state()
+        session = {"DISPLAY": unused_display(), "WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": str(self.runtime)}
+        cases = [
+            # arguments, what is read of standard output, what it must be
+            (["--print"], str, "1,233 days\n"),
+            (["--print=json"], json.loads, {"text": "1,233 days", "class": "counting",
+                                            "tooltip": "since August 1, 2023\n3 years, 4 months, 2 weeks, 1 day"}),
+            (["--version"], str, f"Quillmark {VERSION} (build {BUILD})\n"),
+            (["--help"], lambda out: out.startswith(USAGE), True),
+        ]
+        for args, read, expected in cases:
+            with self.subTest(args=args):
+                result = self.run_app(*args, session=session)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertEqual(read(result.stdout), expected, result.stdout)
+        self.assertEqual(self.config_state(), before)
+
+    def test_a_platform_set_by_hand_is_left_to_qt(self):
+        # No display check stands in the way: Qt opens the platform, or says why not.
+        result = self.run_app(session={"QT_QPA_PLATFORM": "no-such-platform"})
+        self.assertEqual(result.returncode, -6, result.stderr)
+        self.assertNotIn("Quillmark", result.stderr)
+        self.assertIn("platform plugin", result.stderr, "Qt's last word before the abort was swallowed")
+
+    def test_the_run_script_says_so_before_installing_or_building(self):
+        # The real script, beside an installer that only says it was reached.
+        tree = self.home / "tree"
+        (tree / "scripts").mkdir(parents=True)
+        shutil.copy(Path(__file__).resolve().parents[2] / "scripts/run.sh", tree / "scripts")
+        installer = tree / "scripts/install-deps.sh"
+        installer.write_text("#!/bin/sh\necho installing >&2\nexit 3\n")
+        installer.chmod(0o755)
+        cases = [
+            # arguments, session, status, standard error
+            ([], {}, 1, NO_SESSION),
+            (["--counter", "Work"], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, 1, NO_SESSION),
+            # The rest go on to build and start the program, which answers for itself.
+            (["--print"], {}, 3, "installing\n"),
+            (["--counter", "Work", "--print=json"], {}, 3, "installing\n"),
+            (["--help"], {}, 3, "installing\n"),
+            (["-v"], {}, 3, "installing\n"),
+            ([], {"DISPLAY": ":0"}, 3, "installing\n"),
+            ([], {"WAYLAND_DISPLAY": "wayland-0"}, 3, "installing\n"),
+            ([], {"QT_QPA_PLATFORM": "offscreen"}, 3, "installing\n"),
+        ]
+        for args, session, status, err in cases:
+            with self.subTest(args=args, session=session):
+                env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.home), **session}
+                result = subprocess.run(["bash", str(tree / "scripts/run.sh"), *args], env=env,
+                                        capture_output=True, text=True, timeout=30)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (status, "", err))
 
 
 if __name__ == "__main__":
