@@ -281,6 +281,7 @@ void AppDelegate::setTitle(StatusItemButton& button, const QString& label) {
         badge.days = services_.settings.daysElapsed();
     if (marked)
         badge.mark = UpdateStatusView::accentColor();
+    badge.plate = !services_.counter.isDefault();
     button.setBadge(badge);
     // Said in words, whatever short form the bar shows.
     button.setToolTip(services_.counter.titled(services_.settings.label()),

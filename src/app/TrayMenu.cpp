@@ -7,7 +7,10 @@
 #include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -16,6 +19,54 @@ namespace {
 QString shortened(const QString& text) {
     constexpr qsizetype longest = 32;
     return text.size() <= longest ? text : text.left(longest - 1) + QChar(u'\u2026');
+}
+
+// A text as it reads, without the marks that only set its direction.
+QString asRead(QString text) {
+    static const QRegularExpression marks(QStringLiteral("[\u061C\u200E\u200F\u2066-\u2069]"));
+    return text.remove(marks);
+}
+
+// "Show in bar" and its choices, each as the bar would show the count now. Forms
+// that read the same now (weeks and days before the 7th day) are one choice,
+// picked for either of them; with nothing to choose (no start date, or one
+// still to come) there is none. Only a host that shows the label shows them.
+StatusMenu barChoices(Settings& settings) {
+    using Form = Settings::BarForm;
+    struct Choice {
+        const char* key;
+        QString label;
+        std::vector<Form> forms;
+    };
+    std::vector<Choice> choices;
+    for (const auto& [form, key] :
+         {std::pair{Form::days, "barDays"}, std::pair{Form::weeksAndDays, "barWeeksAndDays"},
+          std::pair{Form::yearsMonthsDays, "barYearsMonthsDays"}}) {
+        const QString label = settings.barLabel(form);
+        const auto same = std::ranges::find_if(
+            choices, [&](const Choice& choice) { return asRead(choice.label) == asRead(label); });
+        if (same != choices.end())
+            same->forms.push_back(form);
+        else
+            choices.push_back({key, label, {form}});
+    }
+    if (choices.size() < 2)
+        return {};
+    StatusMenu menu{MenuEntry::text(QStringLiteral("showInBar"),
+                                    QCoreApplication::translate("StatusMenu", "Show in bar"))};
+    for (const Choice& choice : choices)
+        // Picking the choice that is shown keeps the form that is stored.
+        menu.push_back(MenuEntry::choice(
+            QString::fromLatin1(choice.key), choice.label,
+            std::ranges::find(choice.forms, settings.barForm()) != choice.forms.end(),
+            [&settings, forms = choice.forms] {
+                if (std::ranges::find(forms, settings.barForm()) == forms.end())
+                    settings.setBarForm(forms.front());
+            }));
+    menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
+    for (MenuEntry& entry : menu)
+        entry.needsLabel = true;
+    return menu;
 }
 
 } // namespace
@@ -33,19 +84,8 @@ StatusMenu TrayMenu::entries() const {
         menu.push_back(MenuEntry::text(QStringLiteral("breakdown"), settings.breakdown()));
     }
     menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    if (settings.startDate()) {
-        // Each choice reads as the bar would show the count now.
-        menu.push_back(MenuEntry::text(QStringLiteral("showInBar"),
-                                       QCoreApplication::translate("StatusMenu", "Show in bar")));
-        using Form = Settings::BarForm;
-        for (const auto& [form, key] :
-             {std::pair{Form::days, "barDays"}, std::pair{Form::weeksAndDays, "barWeeksAndDays"},
-              std::pair{Form::yearsMonthsDays, "barYearsMonthsDays"}})
-            menu.push_back(MenuEntry::choice(
-                QString::fromLatin1(key), settings.barLabel(form), settings.barForm() == form,
-                [&settings = services_.settings, form = form] { settings.setBarForm(form); }));
-        menu.push_back(MenuEntry::separator(QStringLiteral("separator")));
-    }
+    for (MenuEntry& entry : barChoices(settings))
+        menu.push_back(std::move(entry));
     menu.push_back(MenuEntry::command(
         QStringLiteral("date"),
         settings.startDate() ? QCoreApplication::translate("StatusMenu", "Change start date\u2026")

@@ -691,8 +691,10 @@ TEST(AppDelegateCounters, ANamedCounterSaysItsNameAndItsMenuStartsAnother) {
     h.delegate = std::make_shared<AppDelegate>(std::move(services));
     h.launch();
 
-    // The bar keeps the count alone; wherever there are words, the name leads.
+    // The bar keeps the count alone, drawn on a plate where the bar shows only
+    // icons; wherever there are words, the name leads.
     EXPECT_EQ(h.button().title(), QStringLiteral("7 days"));
+    EXPECT_EQ(h.button().badge, (TitleBadge{7, std::nullopt, true}));
     EXPECT_EQ(h.button().toolTip.first, QStringLiteral("Work: 7 days"));
     EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("Work: 7 days"));
     EXPECT_EQ(h.notifications.shown,
@@ -727,6 +729,7 @@ TEST(AppDelegateCounters, TheDefaultCounterShowsNoNameAndOffersNoNewOneWithoutAL
               localDate("Europe/Berlin", 2026, 12, 6, 12, 0));
     h.launch();
     EXPECT_EQ(h.button().toolTip.first, QStringLiteral("10 days"));
+    EXPECT_EQ(h.button().badge, (TitleBadge{10, std::nullopt, false}));
     EXPECT_EQ(h.item().entry(QStringLiteral("title"))->label, QStringLiteral("10 days"));
     EXPECT_EQ(h.item().entry(QStringLiteral("newCounter")), nullptr);
 }

@@ -1,14 +1,16 @@
 """The real program on MATE (X11): the notification area draws the item's
 label, the count, beside the app's symbol; a click on it opens the panel under
-the top panel, and Escape closes it.
+the top panel, and Escape closes it; the form picked for the label in the
+item's menu is what it shows.
 
 One MATE session serves every test here; each test starts and ends its own
 instance of the program.
 """
 
 import unittest
+from datetime import date
 
-from desktop import ITEM_INTERFACE, gvariant_strings
+from desktop import APP, ITEM_INTERFACE, gvariant_strings, today, wait_for
 from hosttest import MIN_CONTRAST, BarHostTest, ItemClickChecks
 from mate import Mate
 from screen import contrast, lettering, median_colour
@@ -41,6 +43,32 @@ class MateTest(ItemClickChecks, BarHostTest):
         self.assertEqual(len(bands), 1, f"expected the label in one line; saw bands {bands}")
         self.assertGreaterEqual(contrast(colour, background), MIN_CONTRAST,
                                 f"the label {colour} does not stand out from the bar {background}")
+
+    def test_a_form_picked_in_the_menu_is_what_the_label_shows_from_then_on(self):
+        # A year and a month before today, on a day every month has.
+        now = today()
+        month = now.month - 1 or 12
+        start = date(now.year - 1 - (now.month == 1), month, min(now.day, 28))
+        days = (now - start).days
+        weeks = f"{days // 7} wks" + (f", {days % 7} day" + "s" * (days % 7 > 1) if days % 7 else "")
+        extra = now.day - start.day
+        forms = {"weeksAndDays": weeks, "yearsMonthsDays": "1y 1m" + (f" {extra}d" if extra else "")}
+        app, item = self.start_app(days_ago=days)
+        self.assertEqual(self.host.label(item), f"{days} days")
+        for stored, form in forms.items():
+            with self.subTest(form=form):
+                wait_for(f"the menu entry {form!r}", lambda: self.host.pick_menu_entry(item, form))
+                wait_for(f"the label {form!r}", lambda: self.host.label(item) == form, timeout=5)
+                self.assertIn(f'"showInBar": "{stored}"', self.host.preferences_text())
+                self.host.steady_screenshot(f"{self.name}-bar-form-{stored}")
+        self.assertEqual(self.host.stop_app(app), "", "the program wrote output")
+
+        # The next start shows the form picked last.
+        app = self.host.start_app(APP)
+        self.addCleanup(lambda: app.poll() is None and self.host.stop_app(app))
+        item = self.host.wait_for_item(app, timeout=20)
+        last = forms["yearsMonthsDays"]
+        wait_for(f"the label {last!r}", lambda: self.host.label(item) == last, timeout=5)
 
 
 if __name__ == "__main__":

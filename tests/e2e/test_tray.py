@@ -4,12 +4,17 @@ Each test brings its own desktop; run every test inside its own dbus-run-session
 """
 
 import json
+import re
 import subprocess
 import time
 import unittest
 from datetime import date, timedelta
+from pathlib import Path
 
-from desktop import patient, APP, LABEL_PLUGIN, TZ, Desktop, local_noon, noon_days_ago, today, wait_for
+from desktop import (patient, APP, ITEM_INTERFACE, LABEL_PLUGIN, TZ, Desktop, gvariant_strings, local_noon,
+                     noon_days_ago, wait_for)
+from hosttest import MIN_CONTRAST
+from screen import Image, contrast, median_colour
 
 
 class TrayTest(unittest.TestCase):
@@ -63,36 +68,85 @@ class TrayLabel(TrayTest):
                             self.assertSilent(desktop, app)
 
 
+def menu_labels(desktop, item):
+    """The labels of the item's menu, as a host reads them over com.canonical.dbusmenu."""
+    path = re.search(r"objectpath '([^']+)'", desktop.get_property(*item, ITEM_INTERFACE, "Menu") or "")
+    layout = path and desktop.gdbus("--dest", item[0], "--object-path", path.group(1), "--method",
+                                    "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "@as []")
+    return [gvariant_strings(f"'{label}'")[0]
+            for label in re.findall(r"'label': <'((?:[^'\\]|\\.)*)'>", layout or "")]
+
+
 class TrayMenu(TrayTest):
-    def test_a_form_picked_in_the_menu_is_what_the_bar_shows_from_then_on(self):
-        # A year and a month before today, on a day every month has.
-        now = today()
-        month = now.month - 1 or 12
-        start = date(now.year - 1 - (now.month == 1), month, min(now.day, 28))
-        days = (now - start).days
-        weeks = f"{days // 7} wks" + (f", {days % 7} day" + "s" * (days % 7 > 1) if days % 7 else "")
-        extra = now.day - start.day
-        forms = {"weeksAndDays": weeks, "yearsMonthsDays": "1y 1m" + (f" {extra}d" if extra else "")}
-        with self.desktop(LABEL_PLUGIN or "systray") as desktop:
+    def test_a_bar_that_shows_only_icons_offers_no_form_for_the_bar(self):
+        with self.desktop("systray") as desktop:
             desktop.start_panel()
-            desktop.write_start_date(local_noon(start))
+            desktop.write_start_date(noon_days_ago(12))
             app = desktop.start_app(APP)
             item = desktop.wait_for_item(app)
-            wait_for(f"the label {days} days", lambda: desktop.label(item) == f"{days} days", timeout=5)
-            for stored, form in forms.items():
-                with self.subTest(form=form):
-                    wait_for(f"the menu entry {form!r}", lambda: desktop.pick_menu_entry(item, form))
-                    wait_for(f"the label {form!r}", lambda: desktop.label(item) == form, timeout=5)
-                    self.assertIn(f'"showInBar": "{stored}"', desktop.preferences_text())
-                    desktop.steady_screenshot(f"bar-form-{stored}")
+            labels = wait_for("the item's menu", lambda: menu_labels(desktop, item))
+            self.assertIn("Change start date\u2026", labels)
+            for form in ("Show in bar", "1 wk, 5 days", "12d"):
+                self.assertNotIn(form, labels)
             self.assertSilent(desktop, app)
 
-            # The next start shows the form picked last.
-            app = desktop.start_app(APP)
-            item = desktop.wait_for_item(app)
-            last = forms["yearsMonthsDays"]
-            wait_for(f"the label {last!r}", lambda: desktop.label(item) == last, timeout=5)
-            self.assertSilent(desktop, app)
+
+class CountersOnTheBar(TrayTest):
+    @staticmethod
+    def drawn_shapes(picture, background):
+        """The bar's drawn shapes: (first x, last x, height, share of the box filled) of each
+        4-connected group of pixels that stand out from the background."""
+        inked = {(x, y) for y in range(picture.height) for x in range(picture.width)
+                 if contrast(picture.at(x, y), background) >= MIN_CONTRAST}
+        shapes = []
+        while inked:
+            group, todo = set(), [inked.pop()]
+            while todo:
+                x, y = todo.pop()
+                group.add((x, y))
+                for near in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if near in inked:
+                        inked.remove(near)
+                        todo.append(near)
+            xs, ys = [x for x, _ in group], [y for _, y in group]
+            width, height = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+            shapes.append((min(xs), max(xs), height, len(group) / (width * height)))
+        return sorted(shapes)
+
+    def test_counters_side_by_side_each_read_apart(self):
+        # The default counter and two named ones on the built-in systray, which shows icons only.
+        with self.desktop("systray") as desktop:
+            desktop.write_start_date(noon_days_ago(12))
+            for name, days in (("Work", 3), ("Gym", 365)):
+                path = Path(desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
+                path.parent.mkdir(parents=True)
+                path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
+            desktop.start_panel()
+            bar = (0, 0, 1024, 30)
+            empty = Image.load(desktop.screenshot("counters-bar-empty"), bar)
+            background = median_colour([empty.at(x, y) for x in range(0, empty.width, 7) for y in range(empty.height)])
+            apps = [desktop.start_app(APP), *(desktop.start_app(APP, args=("--counter", name))
+                                              for name in ("Work", "Gym"))]
+            for app in apps:
+                desktop.wait_for_item(app)
+
+            def plates():
+                shapes = self.drawn_shapes(Image.load(desktop.screenshot("counters-bar"), bar), background)
+                # A named counter's number cut out of its plate: a solid shape about as wide as tall.
+                found = [shape for shape in shapes
+                         if shape[1] - shape[0] + 1 >= 0.7 * shape[2] and shape[2] >= 12 and shape[3] > 0.5]
+                return len(shapes) > len(found) == 2 and (shapes, found)
+            shapes, found = wait_for("the default counter's number and two named counters' plates", plates,
+                                     timeout=10)
+            desktop.steady_screenshot("counters-bar")
+            for first, last, _, _ in found:
+                # A clear column on either side: no other counter's drawing runs into it
+                # (what lies within, such as the middle of a 6, is the plate's own).
+                self.assertFalse([shape for shape in shapes if not first <= shape[0] <= shape[1] <= last
+                                  and shape[0] <= last + 1 and shape[1] >= first - 1],
+                                 f"the plate at x {first}..{last} touches its neighbours: {shapes}")
+            for app in apps:
+                self.assertSilent(desktop, app)
 
 
 class TrayPreferences(TrayTest):

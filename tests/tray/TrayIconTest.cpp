@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPalette>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -157,20 +158,83 @@ TEST(TrayIconTest, TheNumberFillsTheIconAndTheMarkShowsOnEveryForm) {
 
     for (const bool showsLabel : {true, false})
         for (const std::optional<long long> days :
-             {std::optional<long long>(12), std::optional<long long>()}) {
-            const TrayIcon plain = TrayIcon::choose({days, {}}, showsLabel, light);
-            const TrayIcon marked = TrayIcon::choose({days, accent}, showsLabel, light);
-            // The app icon has the accent colour of its own; the dot sits at the top right.
-            if (plain.form != TrayIcon::Form::application) {
-                EXPECT_FALSE(contains(plain.render(22), accent));
+             {std::optional<long long>(12), std::optional<long long>()})
+            for (const bool plate : {false, true}) {
+                const TrayIcon plain = TrayIcon::choose({days, {}, plate}, showsLabel, light);
+                const TrayIcon marked = TrayIcon::choose({days, accent, plate}, showsLabel, light);
+                // The app icon has the accent colour of its own; the dot sits at the top right.
+                if (plain.form != TrayIcon::Form::application) {
+                    EXPECT_FALSE(contains(plain.render(22), accent));
+                }
+                const QRect corner(14, 0, 8, 8);
+                const QImage image = marked.render(22);
+                EXPECT_TRUE(contains(image.copy(corner), accent));
+                EXPECT_NE(image.copy(corner), plain.render(22).copy(corner));
+                // Only the drawn image carries the mark.
+                EXPECT_EQ(marked.iconName(), QString());
             }
-            const QRect corner(14, 0, 8, 8);
-            const QImage image = marked.render(22);
-            EXPECT_TRUE(contains(image.copy(corner), accent));
-            EXPECT_NE(image.copy(corner), plain.render(22).copy(corner));
-            // Only the drawn image carries the mark.
-            EXPECT_EQ(marked.iconName(), QString());
-        }
+}
+
+// The image as a bar of `bar`'s colour shows it.
+QImage onBar(const QImage& icon, const QColor& bar) {
+    QImage shown(icon.size(), QImage::Format_RGB32);
+    shown.fill(bar);
+    QPainter(&shown).drawImage(0, 0, icon);
+    return shown;
+}
+
+TEST(TrayIconTest, ANamedCountersNumberIsCutOutOfAPlateWithAClearMargin) {
+    const struct {
+        const char* bar;
+        QColor background;
+        QColor ink;
+    } bars[] = {
+        {"light", QColor(0xf6, 0xf5, 0xf4), QColor(0x23, 0x26, 0x29)},
+        {"dark", QColor(0x2e, 0x34, 0x36), light},
+    };
+    for (const auto& bar : bars)
+        for (const int side : {16, 22, 24, 32})
+            for (const long long days : {3LL, 12LL, 365LL, 1234LL}) {
+                const std::string what = QStringLiteral("%1 on a %2 bar at %3 px")
+                                             .arg(days)
+                                             .arg(QLatin1String(bar.bar))
+                                             .arg(side)
+                                             .toStdString();
+                const TrayIcon icon = TrayIcon::choose({days, {}, true}, false, bar.ink);
+                const QImage image = icon.render(side);
+                // Nothing at the very edges: two plates side by side stay apart,
+                // and a neighbour's digits never touch this one's plate.
+                for (int i = 0; i < side; ++i)
+                    for (const QPoint edge :
+                         {QPoint(0, i), QPoint(side - 1, i), QPoint(i, 0), QPoint(i, side - 1)})
+                        ASSERT_EQ(qAlpha(image.pixel(edge)), 0) << what;
+                // The plate is solid ink from its edges in.
+                const QImage shown = onBar(image, bar.background);
+                const int gap = side / 16 + (side % 16 >= 8);
+                EXPECT_EQ(shown.pixelColor(gap, side / 2), bar.ink) << what;
+                EXPECT_EQ(shown.pixelColor(side - 1 - gap, side / 2), bar.ink) << what;
+                // The digits are holes in it, through which the bar shows: rows
+                // where the plate gives way between two of its solid pixels.
+                int top = side, bottom = -1;
+                for (int y = 0; y < side; ++y) {
+                    int first = side, last = -1;
+                    for (int x = 0; x < side; ++x)
+                        if (qAlpha(image.pixel(x, y)) > 200) {
+                            first = std::min(first, x);
+                            last = x;
+                        }
+                    for (int x = first + 1; x < last; ++x)
+                        if (qAlpha(image.pixel(x, y)) < 128) {
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                }
+                // Less the more characters there are, as without a plate.
+                const double share =
+                    std::map<qsizetype, double>{{1, 0.55}, {2, 0.55}, {3, 0.4}, {4, 0.33}}.at(
+                        icon.text.size());
+                EXPECT_GE(bottom - top + 1, share * side) << what;
+            }
 }
 
 TEST(TrayIconTest, LetteringContrastsWithThePalettesWindow) {

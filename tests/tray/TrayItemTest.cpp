@@ -76,6 +76,25 @@ protected:
                                        itemInterface);
     }
 
+    // The labels of the item's menu as a host reads them.
+    QStringList menuLabels(const TrayItem& item) {
+        QDBusMessage layout = QDBusMessage::createMethodCall(
+            item.serviceName(), TrayItem::menuPath, QStringLiteral("com.canonical.dbusmenu"),
+            QStringLiteral("GetLayout"));
+        layout << 0 << -1 << QStringList{QStringLiteral("label")};
+        const QDBusMessage reply = test::callAndWait(hostBus, layout);
+        QStringList labels;
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return labels;
+        DBusMenuLayoutItem root;
+        reply.arguments().at(1).value<QDBusArgument>() >> root;
+        for (const QDBusVariant& child : root.children)
+            labels << qdbus_cast<DBusMenuLayoutItem>(child.variant())
+                          .properties.value(QStringLiteral("label"))
+                          .toString();
+        return labels;
+    }
+
     void call(const TrayItem& item, const QString& method, const QVariantList& args) {
         QDBusMessage message = QDBusMessage::createMethodCall(
             item.serviceName(), TrayItem::itemPath, itemInterface, method);
@@ -630,7 +649,7 @@ private:
     bool ready_ = false;
 };
 
-TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheClickPoint) {
+TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesIconMenuAndClickPoint) {
     const QColor barInk(0xee, 0xee, 0xec);
     auto item = makeItem();
     item->button()->setTitle(QStringLiteral("12 days"));
@@ -649,6 +668,14 @@ TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheCli
         return waitFor(
             [&] { return icon22(hostBus, *item).bytes == TitleImage::toSniPixmap(image).bytes; });
     };
+    // An entry about the label, and one that is not.
+    MenuEntry form = MenuEntry::choice(QStringLiteral("form"), QStringLiteral("12d"), false, [] {});
+    form.needsLabel = true;
+    item->setMenu(
+        {form, MenuEntry::command(QStringLiteral("quit"), QStringLiteral("Quit"), [] {})});
+    const auto menuIs = [&](const QStringList& labels) {
+        return waitFor([&] { return menuLabels(*item) == labels; });
+    };
 
     {
         NamedWatcher waybar(QStringLiteral("waybar"), *bus_);
@@ -656,6 +683,7 @@ TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheCli
         ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
         // Icon only, on a dark bar; its clicks come relative to the tray, so they carry no point.
         ASSERT_TRUE(shows(false));
+        EXPECT_TRUE(menuIs({QStringLiteral("Quit")}));
         EXPECT_EQ(clickAt(2, 15), std::optional<QPoint>());
     }
     ASSERT_TRUE(presentedAs(*item, Presentation::embedded));
@@ -663,8 +691,10 @@ TEST_F(TrayItemTest, TheHostIsToldByTheWatchersProcessAndDecidesTheIconAndTheCli
     NamedWatcher gnome(QStringLiteral("gnome-shell"), *bus_);
     ASSERT_TRUE(gnome.ready());
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
-    // The label shows the count: the icon is the symbol, and clicks are on the screen.
+    // The label shows the count: the icon is the symbol, the menu says what the
+    // label shows, and clicks are on the screen.
     ASSERT_TRUE(shows(true));
+    EXPECT_TRUE(menuIs({QStringLiteral("12d"), QStringLiteral("Quit")}));
     EXPECT_EQ(clickAt(612, 14), std::optional<QPoint>(QPoint(612, 14)));
 }
 
@@ -679,18 +709,7 @@ TEST_F(TrayItemTest, AMenuSetBeforeAHostAppearsIsServedOnceItDoes) {
 
     TestWatcher host(*bus_);
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
-    QDBusMessage layout = QDBusMessage::createMethodCall(item->serviceName(), TrayItem::menuPath,
-                                                         QStringLiteral("com.canonical.dbusmenu"),
-                                                         QStringLiteral("GetLayout"));
-    layout << 0 << -1 << QStringList{QStringLiteral("label")};
-    const QDBusMessage reply = test::callAndWait(hostBus, layout);
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    QStringList labels;
-    for (const QDBusVariant& child : fromBus<DBusMenuLayoutItem>(reply.arguments().at(1)).children)
-        labels << qdbus_cast<DBusMenuLayoutItem>(child.variant())
-                      .properties.value(QStringLiteral("label"))
-                      .toString();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("12 days"), QStringLiteral("Quit")}));
+    EXPECT_EQ(menuLabels(*item), (QStringList{QStringLiteral("12 days"), QStringLiteral("Quit")}));
 
     QDBusMessage aboutToShow = QDBusMessage::createMethodCall(
         item->serviceName(), TrayItem::menuPath, QStringLiteral("com.canonical.dbusmenu"),

@@ -24,6 +24,9 @@ using AttributedTitle = std::vector<TitleRun>;
 struct TitleBadge {
     std::optional<long long> days;
     std::optional<QColor> mark;
+    // The count on a plate of its own, as a named counter's is: beside other
+    // counters' icons no two counts run together into one number.
+    bool plate = false;
     bool operator==(const TitleBadge&) const = default;
 };
 
@@ -57,6 +60,8 @@ struct MenuEntry {
     QString label;
     bool enabled = true;
     bool checked = false; // toggles and choices only
+    // About the text the bar shows beside the icon: left out where it shows none.
+    bool needsLabel = false;
     // Runs when the user picks the entry, on a later turn of the event loop.
     std::function<void()> action;
 
@@ -95,6 +100,15 @@ private:
     }
 };
 using StatusMenu = std::vector<MenuEntry>;
+
+// The entries a host shows: those about the label only where it shows one.
+inline StatusMenu shownBy(const StatusMenu& menu, bool showsLabel) {
+    StatusMenu shown;
+    for (const MenuEntry& entry : menu)
+        if (showsLabel || !entry.needsLabel)
+            shown.push_back(entry);
+    return shown;
+}
 
 class StatusItem {
 public:

@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 
 namespace qm::TitleImage {
 namespace {
@@ -16,6 +17,8 @@ constexpr char16_t minusSign = u'\u2212';
 constexpr double narrowest = 0.62;
 // The marker dot's radius, as a share of the image.
 constexpr double markShare = 0.17;
+// The plate's corners are rounded by this share of the image.
+constexpr double plateRounding = 0.2;
 
 QString scaled(unsigned long long magnitude) {
     static constexpr const char* units[] = {"k", "M", "G", "T", "P", "E"};
@@ -47,7 +50,7 @@ QString numberText(long long days) {
     return days < 0 ? QChar(minusSign) + text : text;
 }
 
-QImage number(const QString& text, int side, const QColor& ink, double rightInset) {
+QImage number(const QString& text, int side, const QColor& ink, double rightInset, bool plate) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QFont font = QGuiApplication::font();
@@ -59,15 +62,28 @@ QImage number(const QString& text, int side, const QColor& ink, double rightInse
     if (bounds.isEmpty())
         return image;
 
-    // The glyphs' own outline fills the box: digits have no descent to reserve.
-    const double margin = std::max(1.0, side / 12.0);
-    const double height = side - margin;
-    const double width = side - std::max(margin, rightInset);
-    const double sy = std::min(height / bounds.height(), width / (bounds.width() * narrowest));
-    const double sx = std::min(sy, width / bounds.width());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate((side - std::max(margin, rightInset) + margin) / 2.0, side / 2.0);
+    // The glyphs' own outline fills the box: digits have no descent to reserve.
+    const double margin = std::max(1.0, side / 12.0);
+    QRectF box(margin / 2, margin / 2, side - std::max(margin, rightInset), side - margin);
+    if (plate) {
+        // Whole pixels keep the plate's edges sharp at the smallest sizes.
+        const double gap = std::round(std::max(1.0, side / 16.0));
+        const QRectF tile(gap, gap, side - 2 * gap, side - 2 * gap);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRoundedRect(tile, side * plateRounding, side * plateRounding);
+        const double inset = std::max(1.0, side / 14.0);
+        box = tile.adjusted(inset, inset, -std::max(inset, rightInset - gap), -inset);
+        // The text is cut out of the plate: the bar shows through it, as clear
+        // against the plate as the ink is against the bar.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    }
+    const double sy =
+        std::min(box.height() / bounds.height(), box.width() / (bounds.width() * narrowest));
+    const double sx = std::min(sy, box.width() / bounds.width());
+    painter.translate(box.center());
     painter.scale(sx, sy);
     painter.translate(-bounds.center());
     painter.fillPath(path, ink);

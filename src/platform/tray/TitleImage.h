@@ -13,9 +13,12 @@ namespace qm::TitleImage {
 // with a true minus sign when negative. Never rounded up.
 QString numberText(long long days);
 
-// The text alone, in `ink`, as large as it fits on a transparent square,
-// keeping clear the `rightInset` pixels at the right.
-QImage number(const QString& text, int side, const QColor& ink, double rightInset = 0);
+// The text in `ink`, as large as it fits on a transparent square, keeping
+// clear the `rightInset` pixels at the right. With `plate`, the text is cut
+// out of a rounded plate in `ink` that keeps a clear margin all round, so it
+// reads apart from the images beside it.
+QImage number(const QString& text, int side, const QColor& ink, double rightInset = 0,
+              bool plate = false);
 
 // The app symbol on a transparent square: the symbolic one filled with `ink`,
 // or the full-colour app icon without one.

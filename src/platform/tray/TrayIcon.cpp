@@ -8,7 +8,7 @@ TrayIcon TrayIcon::choose(const TitleBadge& badge, bool showsLabel, const QColor
     if (showsLabel)
         return {Form::symbolic, {}, ink, badge.mark};
     if (badge.days)
-        return {Form::number, TitleImage::numberText(*badge.days), ink, badge.mark};
+        return {Form::number, TitleImage::numberText(*badge.days), ink, badge.mark, badge.plate};
     return {Form::application, {}, {}, badge.mark};
 }
 
@@ -23,7 +23,7 @@ QImage TrayIcon::render(int side) const {
         break;
     case Form::number:
         // The number keeps clear of the dot, so neither hides part of the other.
-        image = TitleImage::number(text, side, ink, mark ? TitleImage::markWidth(side) : 0);
+        image = TitleImage::number(text, side, ink, mark ? TitleImage::markWidth(side) : 0, plate);
         break;
     }
     if (mark)

@@ -11,7 +11,8 @@ namespace qm {
 
 // What the tray item's icon shows. Hosts that show the label beside the icon
 // get the app symbol, so the title is not there twice; icon-only hosts get the
-// day count alone, and the app icon while there is no start date.
+// day count alone (a named counter's on a plate), and the app icon while there
+// is no start date.
 struct TrayIcon {
     enum class Form { symbolic, application, number };
 
@@ -19,6 +20,7 @@ struct TrayIcon {
     QString text;               // the number, for Form::number
     QColor ink;                 // lettering colour, except for Form::application
     std::optional<QColor> mark; // the update marker's colour
+    bool plate = false;         // the number on a plate, for Form::number
 
     bool operator==(const TrayIcon&) const = default;
 

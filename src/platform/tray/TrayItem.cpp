@@ -45,6 +45,8 @@ TrayItem::TrayItem(std::optional<QDBusConnection> bus, int serial, QObject* pare
     registration_->start();
     hostLookup_ = std::make_unique<TrayHostLookup>(*bus_);
     connect(hostLookup_.get(), &TrayHostLookup::found, item_.get(), &StatusNotifierItem::setHost);
+    // Whether the host shows the label decides which entries it gets.
+    connect(hostLookup_.get(), &TrayHostLookup::found, this, &TrayItem::serveMenu);
     hostLookup_->start();
 }
 
@@ -59,9 +61,9 @@ TrayItem::~TrayItem() {
 bool TrayItem::exportOnBus() {
     registerSniTypes();
     menu_ = std::make_unique<DBusMenu>();
-    menu_->setMenu(entries_);
     menu_->setMenuWillOpen(willOpen_);
     item_ = std::make_unique<StatusNotifierItem>(button_, QDBusObjectPath(menuPath));
+    serveMenu();
     item_->setId(id_);
     constexpr auto scriptable = QDBusConnection::ExportScriptableSlots |
                                 QDBusConnection::ExportScriptableSignals |
@@ -79,10 +81,15 @@ bool TrayItem::exportOnBus() {
 
 void TrayItem::setMenu(StatusMenu menu) {
     entries_ = std::move(menu);
-    if (menu_)
-        menu_->setMenu(entries_);
+    serveMenu();
+}
+
+void TrayItem::serveMenu() {
+    if (menu_ && item_)
+        menu_->setMenu(shownBy(entries_, item_->host().showsLabel));
+    // XEmbed trays show no label.
     if (embedded_)
-        embedded_->setMenu(entries_);
+        embedded_->setMenu(shownBy(entries_, false));
 }
 
 void TrayItem::setMenuWillOpen(std::function<void()> handler) {
@@ -169,7 +176,7 @@ void TrayItem::announceLabel() {
 void TrayItem::presentEmbedded() {
     if (!embedded_) {
         embedded_ = std::make_unique<EmbeddedTrayIcon>(button_);
-        embedded_->setMenu(entries_);
+        embedded_->setMenu(shownBy(entries_, false));
         embedded_->setMenuWillOpen(willOpen_);
     }
     embedded_->show();

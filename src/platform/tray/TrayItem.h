@@ -50,6 +50,8 @@ signals:
 
 private:
     bool exportOnBus();
+    // Hands each presentation the entries its host shows.
+    void serveMenu();
     void presentAsStatusNotifier();
     // Tells the host the label once more, once it has taken the item in.
     void announceLabel();
