@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QWindow>
@@ -230,12 +231,21 @@ QDate MonthGrid::dateAt(int row, int column) const {
     return first.addDays(week * 7 + weekday - lead);
 }
 
+int MonthGrid::cellTextMargins(const QAbstractItemView& view) {
+    QStyle* style = view.style();
+    const int delegate = (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) * 2;
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = QRect(0, 0, 100, 40);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+    const int styled = text.isValid() ? option.rect.width() - text.width() : 0;
+    return std::max(delegate, styled);
+}
+
 int MonthGrid::columnsWidth() const {
-    QStyleOption option;
-    option.initFrom(view_);
-    // The item view keeps this much free around a cell's text.
-    const int margin =
-        (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view_) + 1) * 2;
+    const int margin = cellTextMargins(*view_);
     QFont headerFont = headerTextFormat().font().resolve(font());
     const QFontMetrics header(headerFont);
     const QFontMetrics days(font());

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -34,14 +35,23 @@ using qm::test::localDate;
 namespace {
 
 struct Look {
+    QString style;
     double points; // the font's size at a text scale of 1
     double scale;  // the desktop's text scale
     bool dark;
 };
 
+// Qt's own style, and KDE's where it is installed.
+QStringList styles() {
+    QStringList found{QStringLiteral("Fusion")};
+    if (QStyleFactory::keys().contains(QStringLiteral("Breeze"), Qt::CaseInsensitive))
+        found << QStringLiteral("Breeze");
+    return found;
+}
+
 std::string describe(const QString& language, const Look& look) {
-    return QStringLiteral("%1, %2 pt x %3, %4")
-        .arg(language)
+    return QStringLiteral("%1, %2, %3 pt x %4, %5")
+        .arg(language, look.style)
         .arg(look.points)
         .arg(look.scale)
         .arg(look.dark ? QStringLiteral("dark") : QStringLiteral("light"))
@@ -52,7 +62,9 @@ std::string describe(const QString& language, const Look& look) {
 class Setting {
 public:
     Setting(const QString& language, const Look& look)
-        : font_(QApplication::font()), palette_(QApplication::palette()), locale_(QLocale()) {
+        : style_(QApplication::style()->name()), font_(QApplication::font()),
+          palette_(QApplication::palette()), locale_(QLocale()) {
+        QApplication::setStyle(look.style);
         Translations::install(language);
         QLocale::setDefault(QLocale(language));
         QFont font = font_;
@@ -62,6 +74,7 @@ public:
             QApplication::setPalette(SchemePalette::dark());
     }
     ~Setting() {
+        QApplication::setStyle(style_);
         QApplication::setFont(font_);
         QApplication::setPalette(palette_);
         QLocale::setDefault(locale_);
@@ -71,6 +84,7 @@ public:
     Setting& operator=(const Setting&) = delete;
 
 private:
+    QString style_;
     QFont font_;
     QPalette palette_;
     QLocale locale_;
@@ -234,10 +248,7 @@ private:
         const QAbstractItemModel* model = view->model();
         if (!table || !model)
             return;
-        QStyleOption option;
-        option.initFrom(view);
-        const int margin =
-            (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1) * 2;
+        const int margin = MonthGrid::cellTextMargins(*view);
         for (int row = 0; row < model->rowCount(); ++row)
             for (int column = 0; column < model->columnCount(); ++column) {
                 if (table->isRowHidden(row) || table->isColumnHidden(column))
@@ -251,6 +262,7 @@ private:
                 const int needs = metrics.horizontalAdvance(text) + margin;
                 const int width = table->columnWidth(column);
                 const int height = table->rowHeight(row);
+
                 if (needs > width || metrics.height() > height)
                     fault(view, text,
                           QStringLiteral("cell %1,%2 needs %3x%4, has %5x%6")
@@ -367,71 +379,73 @@ class LayoutAudit : public ::testing::TestWithParam<QString> {};
 
 TEST_P(LayoutAudit, EveryTextIsWholeAndEveryControlInItsPlace) {
     const QString language = GetParam();
-    for (const double points : {9.0, 11.0, 14.0})
-        for (const double scale : {1.0, 2.0})
-            for (const bool dark : {false, true}) {
-                const Look look{points, scale, dark};
-                SCOPED_TRACE(describe(language, look));
-                shotName = QString::fromStdString(describe(language, look));
-                const Setting setting(language, look);
+    for (const QString& style : styles())
+        for (const double points : {9.0, 11.0, 14.0})
+            for (const double scale : {1.0, 2.0})
+                for (const bool dark : {false, true}) {
+                    const Look look{style, points, scale, dark};
+                    SCOPED_TRACE(describe(language, look));
+                    shotName = QString::fromStdString(describe(language, look));
+                    const Setting setting(language, look);
 
-                {
-                    OpenPanel welcome(std::nullopt, language);
-                    ASSERT_TRUE(welcome.panel().isVisible());
-                    EXPECT_EQ(audit(welcome.panel(), "welcome view"), QStringList());
-                }
-                {
-                    const std::optional<Date> start = [&] {
-                        const test::ScopedQtLocale speaking{QLocale(language)};
-                        return std::optional(widestStartDate());
-                    }();
-                    OpenPanel open(start, language);
-                    ASSERT_TRUE(open.panel().isVisible());
-                    EXPECT_EQ(audit(open.panel(), "main view"), QStringList());
+                    {
+                        OpenPanel welcome(std::nullopt, language);
+                        ASSERT_TRUE(welcome.panel().isVisible());
+                        EXPECT_EQ(audit(welcome.panel(), "welcome view"), QStringList());
+                    }
+                    {
+                        const std::optional<Date> start = [&] {
+                            const test::ScopedQtLocale speaking{QLocale(language)};
+                            return std::optional(widestStartDate());
+                        }();
+                        OpenPanel open(start, language);
+                        ASSERT_TRUE(open.panel().isVisible());
+                        EXPECT_EQ(audit(open.panel(), "main view"), QStringList());
 
-                    // The update row in each of its states.
-                    open.updater.check(true);
-                    test::settle();
-                    EXPECT_EQ(audit(open.panel(), "checking"), QStringList());
-                    open.http.fail(open.http.pending.size() - 1);
-                    test::settle();
-                    EXPECT_EQ(audit(open.panel(), "check failed"), QStringList());
-                    open.scheduler.advance(6);
-                    open.updater.check(true);
-                    test::settle();
-                    open.http.replyBody(open.http.pending.size() - 1,
-                                        offer(QStringLiteral("Fixes.")));
-                    test::settle();
-                    EXPECT_EQ(audit(open.panel(), "offer"), QStringList());
-                    open.updater.check(true);
-                    test::settle();
-                    open.http.replyBody(
-                        open.http.pending.size() - 1,
-                        offer(QStringLiteral("A long note about what changed. ").repeated(12)));
-                    test::settle();
-                    EXPECT_EQ(audit(open.panel(), "offer with long notes"), QStringList());
+                        // The update row in each of its states.
+                        open.updater.check(true);
+                        test::settle();
+                        EXPECT_EQ(audit(open.panel(), "checking"), QStringList());
+                        open.http.fail(open.http.pending.size() - 1);
+                        test::settle();
+                        EXPECT_EQ(audit(open.panel(), "check failed"), QStringList());
+                        open.scheduler.advance(6);
+                        open.updater.check(true);
+                        test::settle();
+                        open.http.replyBody(open.http.pending.size() - 1,
+                                            offer(QStringLiteral("Fixes.")));
+                        test::settle();
+                        EXPECT_EQ(audit(open.panel(), "offer"), QStringList());
+                        open.updater.check(true);
+                        test::settle();
+                        open.http.replyBody(
+                            open.http.pending.size() - 1,
+                            offer(QStringLiteral("A long note about what changed. ").repeated(12)));
+                        test::settle();
+                        EXPECT_EQ(audit(open.panel(), "offer with long notes"), QStringList());
+                    }
+                    {
+                        // No tray: the panel as a window of its own, with its note.
+                        OpenPanel window(std::optional(localDate("Europe/Berlin", 2025, 9, 28, 12)),
+                                         language);
+                        window.panel().dismiss();
+                        window.item().setShown(false);
+                        window.delegate->reopen();
+                        test::settle();
+                        ASSERT_TRUE(window.panel().isVisible());
+                        EXPECT_EQ(audit(window.panel(), "window without a tray"), QStringList());
+                    }
+                    {
+                        CounterNameDialog dialog([](const QString&) {});
+                        dialog.show();
+                        test::settle();
+                        EXPECT_EQ(audit(dialog, "new counter"), QStringList());
+                        dialog.field()->setText(QStringLiteral("a/b"));
+                        test::settle();
+                        EXPECT_EQ(audit(dialog, "new counter, a name it cannot take"),
+                                  QStringList());
+                    }
                 }
-                {
-                    // No tray: the panel as a window of its own, with its note.
-                    OpenPanel window(std::optional(localDate("Europe/Berlin", 2025, 9, 28, 12)),
-                                     language);
-                    window.panel().dismiss();
-                    window.item().setShown(false);
-                    window.delegate->reopen();
-                    test::settle();
-                    ASSERT_TRUE(window.panel().isVisible());
-                    EXPECT_EQ(audit(window.panel(), "window without a tray"), QStringList());
-                }
-                {
-                    CounterNameDialog dialog([](const QString&) {});
-                    dialog.show();
-                    test::settle();
-                    EXPECT_EQ(audit(dialog, "new counter"), QStringList());
-                    dialog.field()->setText(QStringLiteral("a/b"));
-                    test::settle();
-                    EXPECT_EQ(audit(dialog, "new counter, a name it cannot take"), QStringList());
-                }
-            }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShippedLanguage, LayoutAudit,
