@@ -1,11 +1,21 @@
 #include "app/CommandLine.h"
 
+#include "app/TitleFollower.h"
 #include "app/TitlePrinter.h"
 #include "platform/core/ApplicationInfo.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Translations.h"
+#include "platform/events/QtScheduler.h"
+#include "platform/events/SystemEventSources.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -23,7 +33,82 @@ CommandLine misuse(QString error) {
     return command;
 }
 
+// Writes all of `text` to standard output; false when it could not.
+bool writeOut(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + done,
+                                  static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Tells the main loop when the reader of a pipe or terminal on standard output
+// goes away, which a program that writes once a day would otherwise learn only
+// at its next line. It waits in poll() for nothing but that.
+void watchForClosedOutput() {
+    std::thread([] {
+        pollfd out{STDOUT_FILENO, 0, 0};
+        while (::poll(&out, 1, -1) < 0 && errno == EINTR) {
+        }
+        if (out.revents & (POLLERR | POLLHUP | POLLNVAL))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    write(stderr,
+                          QStringLiteral("quillmark: ") +
+                              QCoreApplication::translate("CommandLine", "the output was closed") +
+                              u'\n');
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
 } // namespace
+
+int CommandLine::followTitle(bool json, const Environment& environment) {
+    // A closed pipe is an error to report, not a signal that ends the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    const QString path = environment.preferences().path();
+    const Clock& clock = environment.clock;
+    QtScheduler scheduler(clock);
+    NotificationCenter defaultCenter;
+    NotificationCenter workspaceCenter;
+    SystemEventSources events(scheduler, defaultCenter, workspaceCenter);
+    int status = 0;
+    TitleFollower follower(
+        {scheduler, defaultCenter, workspaceCenter,
+         [&clock, &path, json] {
+             const TitlePrinter printer(
+                 Settings::Environment{clock, [&path] { return Preferences::readOnly(path); }});
+             return json ? printer.json() : printer.text();
+         },
+         path, &writeOut,
+         [&status] {
+             const int error = errno;
+             write(stderr,
+                   QStringLiteral("quillmark: ") +
+                       QCoreApplication::translate("CommandLine", "cannot write the title: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(error))) +
+                       u'\n');
+             status = 1;
+             QCoreApplication::exit(1);
+         }});
+    events.start();
+    follower.start();
+    if (status != 0)
+        return status;
+    watchForClosedOutput();
+    const int exited = QCoreApplication::exec();
+    return status != 0 ? status : exited;
+}
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine command;
@@ -70,6 +155,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             ok = choose(Action::printJson, argument);
         else if (argument == u"--replace")
             command.replace = true;
+        else if (argument == u"--follow")
+            command.follow = true;
         else if (argument == u"--autostart")
             command.autostart = true;
         else if (argument.startsWith(u"--print="))
@@ -84,6 +171,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     if (command.replace && command.action != Action::run)
         return misuse(QCoreApplication::translate(
             "CommandLine", "--replace cannot be combined with another option"));
+    if (command.follow && command.action != Action::print && command.action != Action::printJson)
+        return misuse(QCoreApplication::translate("CommandLine",
+                                                  "--follow goes with --print or --print=json"));
     if (command.autostart && command.action != Action::run)
         return misuse(
             QCoreApplication::translate("CommandLine", "%1 cannot be combined with another option")
@@ -101,7 +191,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 QString CommandLine::usageText() {
     return QCoreApplication::translate(
         "CommandLine",
-        "Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]\n");
+        "Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] "
+        "[--version]\n");
 }
 
 QString CommandLine::helpText() {
@@ -113,6 +204,8 @@ QString CommandLine::helpText() {
                "Options:\n"
                "  --print        print the current title once and exit\n"
                "  --print=json   print it as one JSON object for waybar's custom module and exit\n"
+               "  --follow       with --print: keep printing, one line each time the title "
+               "changes\n"
                "  --replace      take over from a running instance instead of opening its panel\n"
                "  --counter NAME keep the separate count called NAME, with its own date and item\n"
                "  -h, --help     show this help and exit\n"
@@ -139,6 +232,8 @@ int CommandLine::execute(int argc, char** argv, const Environment& environment) 
         return 0;
     case Action::print:
     case Action::printJson: {
+        if (follow)
+            return followTitle(action == Action::printJson, environment);
         const TitlePrinter printer(
             Settings::Environment{environment.clock, environment.preferences});
         write(stdout, action == Action::print ? printer.text() : printer.json());

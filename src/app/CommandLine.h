@@ -25,7 +25,9 @@ struct CommandLine {
 
     Action action = Action::run;
     bool replace = false; // --replace: take over from a running instance
-    QString error;        // what was wrong, for misuse
+    // --follow, with --print: a line at once and one more each time the title changes
+    bool follow = false;
+    QString error; // what was wrong, for misuse
     // --autostart: started by the session as the login item (the entry's Exec says so)
     bool autostart = false;
     // --counter NAME: the named counter instead of the default one
@@ -49,6 +51,10 @@ struct CommandLine {
 
     // Carries out every action but run; returns the exit status.
     int execute(int argc, char** argv, const Environment& environment) const;
+
+private:
+    // --print --follow: runs until the output closes (status 0) or fails (1).
+    static int followTitle(bool json, const Environment& environment);
 };
 
 } // namespace qm

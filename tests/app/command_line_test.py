@@ -18,7 +18,7 @@ NOW = "2026-12-16 12:00:00"  # local time in the zone of each run
 START = 1690932600.0  # 2023-08-01 23:30 UTC: already 2 August in Berlin
 NO_SESSION = "Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset\n"
 UNREACHABLE = "Quillmark cannot reach the desktop session (X11 or Wayland) at "
-USAGE = "Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]\n"
+USAGE = "Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]\n"
 
 
 def libfaketime():

@@ -196,6 +196,21 @@ TEST_F(PreferencesTest, ALostFileIsRestoredAtTheNextReadAlone) {
     EXPECT_EQ(QJsonDocument::fromJson(readRaw()).object().size(), 1);
 }
 
+TEST_F(PreferencesTest, AReadOnlyHandleSeesTheFileAsItIsAndNeverWrites) {
+    // What this process knows puts a lost file back; a reader must not.
+    ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(1781000000)));
+    const auto reader = [this] { return Preferences::readOnly(path); };
+    EXPECT_EQ(reader().object(QStringLiteral("startDate")).asDate(), Date(1781000000));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(reader().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
+    EXPECT_FALSE(QFile::exists(path));
+    writeRaw("not json");
+    EXPECT_EQ(reader().object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::absent);
+    EXPECT_FALSE(reader().setDate(QStringLiteral("startDate"), Date(1)));
+    EXPECT_EQ(readRaw(), QByteArray("not json"));
+    EXPECT_TRUE(asideFiles().isEmpty());
+}
+
 TEST_F(PreferencesTest, AnUnreadablePathIsNotReplaced) {
     // A folder where the file should be cannot be read, nor renamed over.
     QDir().mkpath(path);

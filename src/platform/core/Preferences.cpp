@@ -78,6 +78,13 @@ std::shared_ptr<Preferences::View> Preferences::viewOf(const QString& path) {
 
 Preferences::Preferences(QString filePath) : path_(std::move(filePath)), view_(viewOf(path_)) {}
 
+Preferences Preferences::readOnly(QString filePath) {
+    Preferences preferences(std::move(filePath));
+    preferences.view_ = std::make_shared<View>();
+    preferences.readOnly_ = true;
+    return preferences;
+}
+
 QString Preferences::configHome() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
@@ -156,6 +163,8 @@ Preferences::LoadStatus Preferences::reload() const {
 }
 
 bool Preferences::save(LoadStatus status) const {
+    if (readOnly_)
+        return false;
     // Never replace a file we could not read: it may hold more than we know.
     if (status == LoadStatus::unreadable)
         return false;

@@ -55,6 +55,10 @@ struct PreferenceValue {
 class Preferences {
 public:
     explicit Preferences(QString filePath);
+    // A handle that only reads: it sees the file as it is now, shares nothing
+    // with the process's other handles, and never writes, not even to put back
+    // what the file lost.
+    static Preferences readOnly(QString filePath);
 
     // $XDG_CONFIG_HOME/quillmark/preferences.json (~/.config when unset),
     // looked up anew at each call.
@@ -86,6 +90,7 @@ private:
 
     QString path_;
     std::shared_ptr<View> view_;
+    bool readOnly_ = false;
 };
 
 } // namespace qm
