@@ -34,9 +34,9 @@
         <translation>لا يمكن إعطاء %1 إلا مرة واحدة</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>الاستخدام: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>الاستخدام: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 الخيارات:
   --print        اطبع العنوان الحالي مرة واحدة ثم اخرج
   --print=json   اطبعه ككائن JSON واحد لوحدة custom في waybar ثم اخرج
+  --follow       مع --print: واصل الطباعة، سطرًا واحدًا كلما تغيّر العنوان
   --replace      حلّ محل النسخة العاملة بدلًا من فتح لوحتها
   --counter NAME عدّ منفصل باسم NAME، بتاريخه وأيقونته الخاصين
   -h, --help     اعرض هذه المساعدة ثم اخرج
   -v, --version  اعرض الإصدار ورقم البناء ثم اخرج
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>لا يُستخدم --follow إلا مع --print أو --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>أُغلق الإخراج</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>تعذّرت كتابة العنوان: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

@@ -34,9 +34,9 @@
         <translation>%1 darf nur einmal angegeben werden</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Aufruf: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Aufruf: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Optionen:
   --print        den aktuellen Titel einmal ausgeben und beenden
   --print=json   ihn als ein JSON-Objekt für das custom-Modul von waybar ausgeben und beenden
+  --follow       mit --print: weiter ausgeben, eine Zeile bei jeder Änderung des Titels
   --replace      eine laufende Instanz ablösen, statt ihr Fenster zu öffnen
   --counter NAME einen eigenen Zähler namens NAME führen, mit eigenem Datum und Symbol
   -h, --help     diese Hilfe anzeigen und beenden
   -v, --version  Version und Build-Nummer anzeigen und beenden
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow ist nur mit --print oder --print=json möglich</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>die Ausgabe wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>der Titel kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

@@ -34,9 +34,9 @@
         <translation>%1 solo se puede indicar una vez</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Uso: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Uso: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Opciones:
   --print        imprimir el título actual una vez y salir
   --print=json   imprimirlo como un objeto JSON para el módulo custom de waybar y salir
+  --follow       con --print: seguir imprimiendo, una línea cada vez que cambia el título
   --replace      sustituir a una instancia en marcha en lugar de abrir su panel
   --counter NAME llevar el contador aparte llamado NAME, con su propia fecha e icono
   -h, --help     mostrar esta ayuda y salir
   -v, --version  mostrar la versión y el número de compilación y salir
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow solo se puede usar con --print o --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>la salida se ha cerrado</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>no se puede escribir el título: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

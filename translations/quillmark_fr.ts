@@ -34,9 +34,9 @@
         <translation>%1 ne peut être donné qu’une fois</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Utilisation : quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Utilisation : quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Options:
   --print        afficher le titre actuel une fois et quitter
   --print=json   l’afficher en un objet JSON pour le module custom de waybar et quitter
+  --follow       avec --print : continuer d’afficher, une ligne à chaque changement du titre
   --replace      remplacer une instance en cours au lieu d’ouvrir son panneau
   --counter NAME tenir le compteur distinct nommé NAME, avec sa propre date et son icône
   -h, --help     afficher cette aide et quitter
   -v, --version  afficher la version et le numéro de build et quitter
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow ne s’utilise qu’avec --print ou --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>la sortie a été fermée</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>impossible d’écrire le titre : %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

@@ -34,9 +34,9 @@
         <translation>%1 は一度だけ指定できます</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>使い方: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>使い方: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 オプション:
   --print        現在のタイトルを一度出力して終了する
   --print=json   waybar の custom モジュール用に JSON オブジェクト 1 つで出力して終了する
+  --follow       --print と併用: タイトルが変わるたびに 1 行ずつ出力し続ける
   --replace      実行中のインスタンスのパネルを開く代わりに、それと置き換わる
   --counter NAME NAME という名前の別のカウンターを、専用の日付とアイコンで使う
   -h, --help     このヘルプを表示して終了する
   -v, --version  バージョンとビルド番号を表示して終了する
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow は --print または --print=json とのみ併用できます</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>出力先が閉じられました</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>タイトルを書き出せません: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

@@ -34,9 +34,9 @@
         <translation>%1 można podać tylko raz</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Użycie: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Użycie: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Opcje:
   --print        wypisz bieżący tytuł raz i zakończ
   --print=json   wypisz go jako jeden obiekt JSON dla modułu custom w waybar i zakończ
+  --follow       z --print: wypisuj dalej, jeden wiersz przy każdej zmianie tytułu
   --replace      zastąp działającą instancję zamiast otwierać jej panel
   --counter NAME prowadzić osobny licznik o nazwie NAME, z własną datą i ikoną
   -h, --help     pokaż tę pomoc i zakończ
   -v, --version  pokaż wersję i numer kompilacji i zakończ
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow można łączyć tylko z --print lub --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>wyjście zostało zamknięte</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>nie można wypisać tytułu: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

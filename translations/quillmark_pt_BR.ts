@@ -34,9 +34,9 @@
         <translation>%1 só pode ser informado uma vez</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Uso: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Uso: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Opções:
   --print        imprimir o título atual uma vez e sair
   --print=json   imprimi-lo como um objeto JSON para o módulo custom do waybar e sair
+  --follow       com --print: continuar imprimindo, uma linha a cada mudança do título
   --replace      substituir uma instância em execução em vez de abrir seu painel
   --counter NAME manter o contador separado chamado NAME, com data e ícone próprios
   -h, --help     mostrar esta ajuda e sair
   -v, --version  mostrar a versão e o número do build e sair
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow só pode ser usado com --print ou --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>a saída foi fechada</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>não é possível escrever o título: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

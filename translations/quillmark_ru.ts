@@ -34,9 +34,9 @@
         <translation>%1 можно указать только один раз</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>Использование: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>Использование: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 Параметры:
   --print        вывести текущий заголовок один раз и выйти
   --print=json   вывести его одним объектом JSON для модуля custom в waybar и выйти
+  --follow       с --print: продолжать вывод, по строке при каждом изменении заголовка
   --replace      заменить запущенный экземпляр вместо открытия его панели
   --counter NAME вести отдельный счётчик с именем NAME, со своей датой и значком
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и номер сборки и выйти
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow можно сочетать только с --print или --print=json</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>поток вывода закрыт</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>не удаётся вывести заголовок: %1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>

@@ -34,9 +34,9 @@
         <translation>%1 只能指定一次</translation>
     </message>
     <message>
-        <source>Usage: quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <source>Usage: quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </source>
-        <translation>用法：quillmark [--print[=json]] [--replace] [--counter NAME] [--help] [--version]
+        <translation>用法：quillmark [--print[=json] [--follow]] [--replace] [--counter NAME] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -45,6 +45,7 @@
 Options:
   --print        print the current title once and exit
   --print=json   print it as one JSON object for waybar&apos;s custom module and exit
+  --follow       with --print: keep printing, one line each time the title changes
   --replace      take over from a running instance instead of opening its panel
   --counter NAME keep the separate count called NAME, with its own date and item
   -h, --help     show this help and exit
@@ -55,11 +56,24 @@ Options:
 选项:
   --print        输出当前标题一次后退出
   --print=json   以 waybar 自定义模块所用的单个 JSON 对象输出后退出
+  --follow       与 --print 同时使用：持续输出，标题每变化一次输出一行
   --replace      接替正在运行的实例，而不是打开它的面板
   --counter NAME 使用名为 NAME 的独立计数器，有自己的日期和图标
   -h, --help     显示此帮助后退出
   -v, --version  显示版本和构建号后退出
 </translation>
+    </message>
+    <message>
+        <source>--follow goes with --print or --print=json</source>
+        <translation>--follow 只能与 --print 或 --print=json 同时使用</translation>
+    </message>
+    <message>
+        <source>the output was closed</source>
+        <translation>输出已关闭</translation>
+    </message>
+    <message>
+        <source>cannot write the title: %1</source>
+        <translation>无法输出标题：%1</translation>
     </message>
     <message>
         <source>Quillmark needs a desktop session (X11 or Wayland): DISPLAY and WAYLAND_DISPLAY are unset</source>
