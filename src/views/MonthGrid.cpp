@@ -206,6 +206,10 @@ MonthGrid::MonthGrid(QWidget* parent)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
     nameParts();
+    // The columns are wide enough for every day name by Qt's measures; a style
+    // that keeps wider margins of its own (Breeze) would otherwise cut "mar."
+    // down to "m…" in them.
+    view_->setTextElideMode(Qt::ElideNone);
 }
 
 int MonthGrid::firstDayRow() const {
