@@ -125,26 +125,33 @@ class CountersOnTheBar(TrayTest):
             bar = (0, 0, 1024, 30)
             empty = Image.load(desktop.screenshot("counters-bar-empty"), bar)
             background = median_colour([empty.at(x, y) for x in range(0, empty.width, 7) for y in range(empty.height)])
-            apps = [desktop.start_app(APP), *(desktop.start_app(APP, args=("--counter", name))
-                                              for name in ("Work", "Gym"))]
-            for app in apps:
-                desktop.wait_for_item(app)
+
+            def shapes():
+                return self.drawn_shapes(Image.load(desktop.screenshot("counters-bar"), bar), background)
+            # One after another, each once the one before is drawn: xfce4-panel 4.18's
+            # systray now and then draws only one of several items that come at once.
+            apps, reach = [], -1
+            for args in ((), ("--counter", "Work"), ("--counter", "Gym")):
+                apps.append(desktop.start_app(APP, args=args))
+                desktop.wait_for_item(apps[-1])
+                reach = wait_for("the new counter drawn beside the others",
+                                 lambda: (last := max(shape[1] for shape in shapes() or [(0, -1)])) > reach and last)
 
             def plates():
-                shapes = self.drawn_shapes(Image.load(desktop.screenshot("counters-bar"), bar), background)
+                drawn = shapes()
                 # A named counter's number cut out of its plate: a solid shape about as wide as tall.
-                found = [shape for shape in shapes
+                found = [shape for shape in drawn
                          if shape[1] - shape[0] + 1 >= 0.7 * shape[2] and shape[2] >= 12 and shape[3] > 0.5]
-                return len(shapes) > len(found) == 2 and (shapes, found)
-            shapes, found = wait_for("the default counter's number and two named counters' plates", plates,
+                return len(drawn) > len(found) == 2 and (drawn, found)
+            drawn, found = wait_for("the default counter's number and two named counters' plates", plates,
                                      timeout=10)
             desktop.steady_screenshot("counters-bar")
             for first, last, _, _ in found:
                 # A clear column on either side: no other counter's drawing runs into it
                 # (what lies within, such as the middle of a 6, is the plate's own).
-                self.assertFalse([shape for shape in shapes if not first <= shape[0] <= shape[1] <= last
+                self.assertFalse([shape for shape in drawn if not first <= shape[0] <= shape[1] <= last
                                   and shape[0] <= last + 1 and shape[1] >= first - 1],
-                                 f"the plate at x {first}..{last} touches its neighbours: {shapes}")
+                                 f"the plate at x {first}..{last} touches its neighbours: {drawn}")
             for app in apps:
                 self.assertSilent(desktop, app)
 
