@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/OfferWatch.h"
 #include "app/TitleFollower.h"
 #include "app/TitlePrinter.h"
 #include "platform/core/ApplicationInfo.h"
@@ -7,8 +8,12 @@
 #include "platform/core/Translations.h"
 #include "platform/events/QtScheduler.h"
 #include "platform/events/SystemEventSources.h"
+#include "platform/instances/InstanceEndpoint.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -71,9 +76,30 @@ void watchForClosedOutput() {
     }).detach();
 }
 
+// What the running instance offers of a newer build, asked once; empty where
+// none runs or it does not answer at once.
+QString offeredNow(const QString& service) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (service.isEmpty() || !bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(service))
+        return {};
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(service, QLatin1String(InstanceEndpoint::objectPath),
+                                       QLatin1String(InstanceEndpoint::interfaceName),
+                                       QStringLiteral("OfferedVersion")),
+        QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return {};
+    return reply.arguments().first().toString();
+}
+
 } // namespace
 
-int CommandLine::followTitle(bool json, const Environment& environment) {
+QString CommandLine::instanceService(const Environment& environment) const {
+    return counter.instanceName(environment.info.bundleIdentifier().value_or(QString()));
+}
+
+int CommandLine::followTitle(bool json, const Environment& environment) const {
     // A closed pipe is an error to report, not a signal that ends the program.
     std::signal(SIGPIPE, SIG_IGN);
     const QString path = environment.preferences().path();
@@ -83,26 +109,34 @@ int CommandLine::followTitle(bool json, const Environment& environment) {
     NotificationCenter workspaceCenter;
     SystemEventSources events(scheduler, defaultCenter, workspaceCenter);
     int status = 0;
+    std::function<void()> offerChanged;
+    const OfferWatch offer(QDBusConnection::sessionBus(), instanceService(environment),
+                           [&offerChanged] {
+                               if (offerChanged)
+                                   offerChanged();
+                           });
     TitleFollower follower(
         {scheduler, defaultCenter, workspaceCenter,
-         [&clock, &path, json] {
+         [&clock, &path, &offer, json] {
              const TitlePrinter printer(
-                 Settings::Environment{clock, [&path] { return Preferences::readOnly(path); }});
+                 Settings::Environment{clock, [&path] { return Preferences::readOnly(path); }},
+                 offer.version());
              return json ? printer.json() : printer.text();
          },
          path, &writeOut,
          [&status] {
-             const int error = errno;
+             const int failure = errno;
              write(stderr,
                    QStringLiteral("quillmark: ") +
                        QCoreApplication::translate("CommandLine", "cannot write the title: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(error))) +
+                           .arg(QString::fromLocal8Bit(std::strerror(failure))) +
                        u'\n');
              status = 1;
              QCoreApplication::exit(1);
          }});
     events.start();
     follower.start();
+    offerChanged = [&follower] { follower.update(); };
     if (status != 0)
         return status;
     watchForClosedOutput();
@@ -235,7 +269,8 @@ int CommandLine::execute(int argc, char** argv, const Environment& environment) 
         if (follow)
             return followTitle(action == Action::printJson, environment);
         const TitlePrinter printer(
-            Settings::Environment{environment.clock, environment.preferences});
+            Settings::Environment{environment.clock, environment.preferences},
+            offeredNow(instanceService(environment)));
         write(stdout, action == Action::print ? printer.text() : printer.json());
         return 0;
     }

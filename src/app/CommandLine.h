@@ -54,7 +54,9 @@ struct CommandLine {
 
 private:
     // --print --follow: runs until the output closes (status 0) or fails (1).
-    static int followTitle(bool json, const Environment& environment);
+    int followTitle(bool json, const Environment& environment) const;
+    // The bus name the running instance of this counter holds.
+    QString instanceService(const Environment& environment) const;
 };
 
 } // namespace qm

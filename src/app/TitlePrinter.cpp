@@ -1,5 +1,6 @@
 #include "app/TitlePrinter.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,19 +14,28 @@ Settings::Environment readOnly(Settings::Environment environment) {
 
 } // namespace
 
-TitlePrinter::TitlePrinter(Settings::Environment environment)
-    : settings_(readOnly(std::move(environment))) {}
+TitlePrinter::TitlePrinter(Settings::Environment environment, QString offeredVersion)
+    : settings_(readOnly(std::move(environment))), offeredVersion_(std::move(offeredVersion)) {}
+
+QString TitlePrinter::title() const {
+    if (offeredVersion_.isEmpty())
+        return settings_.barLabel();
+    return settings_.barLabel() + QStringLiteral(" \u25CF");
+}
 
 QString TitlePrinter::text() const {
-    return settings_.barLabel() + u'\n';
+    return title() + u'\n';
 }
 
 QString TitlePrinter::json() const {
     const bool counting = settings_.startDate().has_value();
-    const QString tooltip =
-        counting ? settings_.sinceText() + u'\n' + settings_.breakdown() : QString();
+    QString tooltip = counting ? settings_.sinceText() + u'\n' + settings_.breakdown() : QString();
+    if (!offeredVersion_.isEmpty())
+        tooltip += (tooltip.isEmpty() ? QString() : QStringLiteral("\n")) +
+                   QCoreApplication::translate("qm::UpdateStatusView", "Version %1 is available")
+                       .arg(offeredVersion_);
     const QJsonObject object{
-        {QStringLiteral("text"), settings_.barLabel()},
+        {QStringLiteral("text"), title()},
         {QStringLiteral("tooltip"), tooltip},
         {QStringLiteral("class"), counting ? QStringLiteral("counting") : QStringLiteral("unset")},
     };

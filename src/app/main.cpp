@@ -265,6 +265,16 @@ int main(int argc, char** argv) {
                qm::RunningApplications::Claim::handedOver;
     };
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
+    // A status bar's `--print --follow` learns of a newer build from this process.
+    const qm::AnyCancellable telling =
+        updater->objectWillChange().sink([&scheduler, &updater, runningApplications] {
+            // Told before the state is stored: read it on the next turn.
+            scheduler.async([&updater, runningApplications] {
+                const auto& offer = updater->state().offer();
+                runningApplications->setOfferedVersion(
+                    updater->updateAvailable() && offer ? offer->version : QString());
+            });
+        });
     running = delegate;
 
     QTimer::singleShot(0, &app, [weak = std::weak_ptr(delegate), &events] {

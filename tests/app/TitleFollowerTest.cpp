@@ -5,8 +5,10 @@
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "VirtualScheduler.h"
+#include "app/OfferWatch.h"
 #include "app/TitlePrinter.h"
 #include "platform/core/Preferences.h"
+#include "platform/instances/InstanceEndpoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,4 +149,40 @@ TEST(TitleFollower, AnOutputThatFailsEndsTheFollowingOnce) {
     f.scheduler.advance(86400);
     EXPECT_EQ(f.failures, 1);
     EXPECT_EQ(f.lines, QStringList{QStringLiteral("12 days\n")});
+}
+
+TEST(TitleFollower, TheRunningProgramsOfferOfANewerBuildMarksTheLineUntilItGoes) {
+    const test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QString service = QStringLiteral("app.quillmark.Quillmark");
+    QDBusConnection program = bus.connect(QStringLiteral("program"));
+    auto endpoint = std::make_unique<InstanceEndpoint>([] {});
+    ASSERT_TRUE(program.registerObject(QLatin1String(InstanceEndpoint::objectPath), endpoint.get(),
+                                       QDBusConnection::ExportScriptableSlots |
+                                           QDBusConnection::ExportScriptableSignals));
+    endpoint->setOfferedVersion(QStringLiteral("1.4"));
+
+    Following f(berlin(16, 10), berlin(4, 12));
+    int changes = 0;
+    OfferWatch offer(bus.connect(QStringLiteral("follower")), service, [&] { ++changes; });
+    const auto line = [&] {
+        return TitlePrinter(Settings::Environment{f.scheduler, &Preferences::standard},
+                            offer.version())
+            .text();
+    };
+    // Not yet running under its name: no offer.
+    EXPECT_EQ(line(), QStringLiteral("12 days\n"));
+
+    ASSERT_TRUE(program.registerService(service));
+    ASSERT_TRUE(test::waitFor([&] { return offer.version() == u"1.4"; }));
+    EXPECT_EQ(line(), QStringLiteral("12 days \u25CF\n"));
+    endpoint->setOfferedVersion({});
+    ASSERT_TRUE(test::waitFor([&] { return offer.version().isEmpty(); }));
+    endpoint->setOfferedVersion(QStringLiteral("1.5"));
+    ASSERT_TRUE(test::waitFor([&] { return offer.version() == u"1.5"; }));
+    // The program ends: its offer goes with it.
+    ASSERT_TRUE(program.unregisterService(service));
+    ASSERT_TRUE(test::waitFor([&] { return offer.version().isEmpty(); }));
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(line(), QStringLiteral("12 days\n"));
 }

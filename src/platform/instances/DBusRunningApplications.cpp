@@ -103,7 +103,9 @@ bool DBusRunningApplications::registerCurrentApplication(const QString& identifi
     auto endpoint =
         std::make_unique<InstanceEndpoint>(std::move(onTerminate), std::move(onShowPanel));
     const QString path = QLatin1String(InstanceEndpoint::objectPath);
-    if (!bus_.registerObject(path, endpoint.get(), QDBusConnection::ExportScriptableSlots))
+    if (!bus_.registerObject(path, endpoint.get(),
+                             QDBusConnection::ExportScriptableSlots |
+                                 QDBusConnection::ExportScriptableSignals))
         return false;
     if (!bus_.registerService(name)) {
         bus_.unregisterObject(path);
@@ -112,6 +114,11 @@ bool DBusRunningApplications::registerCurrentApplication(const QString& identifi
     endpoint_ = std::move(endpoint);
     registeredName_ = name;
     return true;
+}
+
+void DBusRunningApplications::setOfferedVersion(const QString& version) {
+    if (endpoint_)
+        endpoint_->setOfferedVersion(version);
 }
 
 RunningApplications::Claim DBusRunningApplications::claimPrimary(const QString& identifier,

@@ -29,6 +29,9 @@ public:
     Claim claimPrimary(const QString& identifier, bool replace,
                        std::function<void()> onReplaced) override;
 
+    // What this instance tells others of a newer build (--follow shows it).
+    void setOfferedVersion(const QString& version);
+
     // The bus name of an instance, or nothing when the identifier cannot form one.
     static QString serviceName(const QString& identifier, qint64 processIdentifier);
 

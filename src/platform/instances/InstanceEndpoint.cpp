@@ -2,6 +2,13 @@
 
 namespace qm {
 
+void InstanceEndpoint::setOfferedVersion(const QString& version) {
+    if (version == offeredVersion_)
+        return;
+    offeredVersion_ = version;
+    emit OfferChanged(version);
+}
+
 void InstanceEndpoint::Quit() {
     if (onQuit_)
         onQuit_();

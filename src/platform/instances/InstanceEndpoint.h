@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 namespace qm {
@@ -17,13 +18,22 @@ public:
     explicit InstanceEndpoint(std::function<void()> onQuit, std::function<void()> onShowPanel = {})
         : onQuit_(std::move(onQuit)), onShowPanel_(std::move(onShowPanel)) {}
 
+    // The version of a newer build this instance's checker offers; empty for none.
+    void setOfferedVersion(const QString& version);
+
 public Q_SLOTS:
+    Q_SCRIPTABLE QString OfferedVersion() const { return offeredVersion_; }
     // Asks this instance to end.
     Q_SCRIPTABLE void Quit();
     // Asks this instance to show its panel: another launch found it running.
     Q_SCRIPTABLE void ShowPanel();
 
+Q_SIGNALS:
+    // The offered version changed: a newer build was found, or the offer went.
+    Q_SCRIPTABLE void OfferChanged(const QString& version);
+
 private:
+    QString offeredVersion_;
     std::function<void()> onQuit_;
     std::function<void()> onShowPanel_;
 };
