@@ -78,9 +78,14 @@ void TitleFollower::watchPreferences() {
                 watcher_->addPath(path);
     };
     rewatch();
+    // A write comes as several events (truncated, then written; or made, then
+    // renamed over it): the file is read once they have settled, never half-written.
     const auto changed = [this, rewatch] {
         rewatch();
-        update();
+        if (settling_)
+            settling_->cancel();
+        settling_ = std::make_shared<DispatchWorkItem>([this] { update(); });
+        env_.scheduler.asyncAfter(settleTime, settling_);
     };
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, changed);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, changed);

@@ -53,7 +53,11 @@ private:
     void armMidnight();
     void watchPreferences();
 
+    // How long the preferences file has to be left alone before it is read.
+    static constexpr double settleTime = 0.2;
+
     Environment env_;
+    std::shared_ptr<DispatchWorkItem> settling_;
     std::optional<QString> written_;
     std::unique_ptr<Timer> midnight_;
     std::optional<Date> midnightFireDate_;

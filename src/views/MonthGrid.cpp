@@ -9,7 +9,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
-#include <QStyleOptionViewItem>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QWindow>
@@ -236,16 +235,8 @@ QDate MonthGrid::dateAt(int row, int column) const {
 }
 
 int MonthGrid::cellTextMargins(const QAbstractItemView& view) {
-    QStyle* style = view.style();
-    const int delegate = (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) * 2;
-    QStyleOptionViewItem option;
-    option.initFrom(&view);
-    option.rect = QRect(0, 0, 100, 40);
-    option.features = QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("0");
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
-    const int styled = text.isValid() ? option.rect.width() - text.width() : 0;
-    return std::max(delegate, styled);
+    // What the calendar's item delegate keeps free on either side of a text.
+    return (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) * 2;
 }
 
 int MonthGrid::columnsWidth() const {

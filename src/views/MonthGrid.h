@@ -24,9 +24,7 @@ public:
     // The day view's model column that shows `day` of the week.
     int columnOf(Qt::DayOfWeek day) const;
 
-    // What a cell of `view` keeps free beside its text, left and right together:
-    // the item delegate's margins, or the style's where it lays item text out
-    // in less room.
+    // What a cell of `view` keeps free beside its text, left and right together.
     static int cellTextMargins(const QAbstractItemView& view);
     // Room for every day name and day number whole in its column, and for
     // what the base calendar asks.

@@ -59,9 +59,15 @@ struct Following {
         follower->start();
     }
 
+    // The file's events come through the real event loop; the read after them
+    // waits on the virtual clock.
     bool linesReach(qsizetype count) {
-        return test::waitFor([&] { return lines.size() >= count; },
-                             std::chrono::milliseconds(10000));
+        return test::waitFor(
+            [&] {
+                scheduler.advance(0.25);
+                return lines.size() >= count;
+            },
+            std::chrono::milliseconds(10000));
     }
 };
 
