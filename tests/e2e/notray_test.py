@@ -83,9 +83,14 @@ class GnomeWithoutTray(unittest.TestCase):
         # Centred (the shell's top bar takes a little of the height).
         self.assertLessEqual(abs(x + width / 2 - SCREEN[0] / 2), 40, geometry)
         self.assertLessEqual(abs(y + height / 2 - SCREEN[1] / 2), 60, geometry)
-        # Drawn: the screen differs from the empty desktop over the window
-        # (once the shell has composited it), and the window holds lines of
-        # dark text on its light face.
+        self.assert_drawn(window, geometry, name)
+
+    def assert_drawn(self, window, geometry, name):
+        """The screen differs from the empty desktop over the window (once the
+        shell has composited it), and the window holds lines of dark text on its
+        light face."""
+        x, y, width, height = geometry
+
         def drawn():
             shot = Image(self.desktop.screenshot(name))
             return shot.changed(self.empty, (x, y, x + width, y + height))[1] > width * height // 2 and shot
@@ -96,6 +101,13 @@ class GnomeWithoutTray(unittest.TestCase):
         dark = sum(1 for yy in range(y, y + height, 2) for xx in range(x, x + width, 2)
                    if image.brightness(xx, yy) < 90)
         self.assertGreater(dark, 50, "no text in the window")
+
+    def frame_of(self, window, geometry):
+        """The window's rectangle with the frame the shell draws around it."""
+        x, y, width, height = geometry
+        extents = re.findall(r"\d+", self.desktop.x("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2])
+        left, right, top, bottom = (int(v) for v in extents) if len(extents) == 4 else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def close_window(self, window):
         # As a user does: Alt+F4 on the focused window, handled by the shell.
@@ -124,6 +136,28 @@ class GnomeWithoutTray(unittest.TestCase):
         self.assert_ordinary_centred_window(window, second, "notray-window-again")
         self.assertEqual(second[2], first[2])
         self.assertLess(second[3], first[3], "the hint line is still there")
+
+    def test_each_counter_opens_its_window_clear_of_the_others_and_escape_closes_it(self):
+        self.desktop.write_start_date(noon_days_ago(12))
+        default = self.start()
+        window, first = self.wait_for_window(default)
+        work = self.start("--counter", "Work")
+        work_window, second = self.wait_for_window(work)
+        self.assert_drawn(work_window, second, "notray-two-counters")
+        self.assert_drawn(window, first, "notray-two-counters")
+
+        def overlap(a, b):
+            return max(0, min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])) * \
+                max(0, min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1]))
+        frames = self.frame_of(window, first), self.frame_of(work_window, second)
+        self.assertEqual(overlap(*frames), 0, f"the windows' frames {frames} overlap")
+
+        # Escape closes the window as its close button does: this start was the
+        # user's and no tray shows the item, so the counter ends; the other stays.
+        self.desktop.x("xdotool", "windowactivate", "--sync", work_window)
+        self.desktop.key("Escape")
+        self.assertEqual(work.wait(timeout=patient(20)), 0)
+        self.assertEqual(self.window_of(default), (window, first))
 
     def test_a_login_start_waits_unseen_until_a_later_launch_asks_for_it(self):
         self.desktop.write_start_date(noon_days_ago(12))

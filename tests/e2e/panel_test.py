@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 from desktop import patient, APP, TZ, Desktop, TimeoutError, noon_days_ago, wait_for
+from screen import Image
 
 
 class PanelTest(unittest.TestCase):
@@ -48,8 +49,27 @@ class PanelTest(unittest.TestCase):
                     return x + w // 2, y + h // 2
         self.fail("no tray plugin window in the bar")
 
-    def click(self, x, y):
-        self.xdotool("mousemove", str(x), str(y), "click", "1")
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", str(x), str(y), "click", str(button))
+
+    def host_menu(self):
+        """(x, y, width, height) of a menu the tray host shows (a GTK popup menu), or None."""
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env,
+                              capture_output=True, text=True, timeout=patient(10)).stdout
+        for window in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.M):
+            if window == "0x0":
+                continue
+            props = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=self.desktop.env,
+                                   capture_output=True, text=True, timeout=patient(10)).stdout
+            if "_NET_WM_WINDOW_TYPE_POPUP_MENU" not in props:
+                continue
+            info = subprocess.run(["xwininfo", "-id", window], env=self.desktop.env,
+                                  capture_output=True, text=True, timeout=patient(10)).stdout
+            values = dict(re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info))
+            if "Map State: IsViewable" in info and len(values) == 4:
+                return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                      "Width", "Height"))
+        return None
 
     def open_panel(self, app):
         """Clicks the item until the panel shows: the tray may take a moment to put the
@@ -128,6 +148,44 @@ class PanelClicks(PanelTest):
         self.wait_shown(app, shown=False)
         self.assertEqual(self.desktop.label(item), "12 days")
         self.assertEqual(self.desktop.stop_app(app), "", "the program wrote output")
+
+    def test_a_right_click_on_the_item_shows_its_menu_with_the_panel_open_or_closed(self):
+        app, item = self.start(days_ago=12)
+        x, y = self.item_center()
+        self.click(x, y, button=3)
+        wait_for("the host's menu", self.host_menu, timeout=5)
+        self.xdotool("key", "Escape")
+        wait_for("the menu to close", lambda: self.host_menu() is None, timeout=5)
+
+        self.click(x, y)
+        self.wait_shown(app)
+        self.click(x, y, button=3)
+        self.wait_shown(app, shown=False)
+        menu = wait_for("the host's menu with the panel just closed", self.host_menu, timeout=5)
+        self.desktop.steady_screenshot("panel-menu-after-open-panel")
+        self.assertTrue(menu[0] <= x <= menu[0] + menu[2] and menu[1] > y, f"the menu {menu} is not at the item")
+        # The menu has the keyboard too: the panel let go of it first.
+        self.xdotool("key", "Escape")
+        wait_for("the menu to close", lambda: self.host_menu() is None, timeout=5)
+        self.assertEqual(self.desktop.label(item), "12 days")
+
+        # Clicks inside the panel still reach its controls: "Quit Quillmark",
+        # the last button at the right.
+        self.click(x, y)
+        panel = self.wait_shown(app)
+        shot = self.desktop.steady_screenshot("panel-before-quit-click")
+        self.click(*self.lowest_text(shot, panel))
+        self.assertEqual(app.wait(timeout=patient(10)), 0)
+
+    def lowest_text(self, shot, box):
+        """The middle of the lowest line of dark text in the right half of box."""
+        x, y, width, height = box
+        image = Image.load(shot, (x + width // 2, y, width // 2 - 4, height - 4))
+        for row in range(image.height - 1, -1, -1):
+            dark = [column for column in range(image.width) if sum(image.at(column, row)) < 200]
+            if len(dark) > 2:
+                return x + width // 2 + sum(dark) // len(dark), y + row - 4
+        self.fail("no text in the panel's lower right")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -272,6 +274,69 @@ TEST(PanelWindow, EscapeClosesItInBothKinds) {
         ASSERT_TRUE(panel.isVisible());
         QTest::keyClick(content, Qt::Key_Escape);
         EXPECT_FALSE(panel.isVisible()) << static_cast<int>(kind);
+    }
+}
+
+TEST(PanelWindow, EscapeClosesTheWindowAsItsCloseButtonDoes) {
+    const struct {
+        const char* how;
+        std::function<void(PanelWindow&, QWidget&)> close;
+    } cases[] = {
+        {"Escape",
+         [](PanelWindow&, QWidget& focused) { QTest::keyClick(&focused, Qt::Key_Escape); }},
+        {"the close button", [](PanelWindow& panel, QWidget&) { panel.windowHandle()->close(); }},
+    };
+    for (const auto& c : cases) {
+        PanelWindow panel;
+        auto* content = new QWidget;
+        content->setFocusPolicy(Qt::StrongFocus);
+        panel.setContentView(content);
+        panel.setContentSize(QSize(280, 300));
+        int closed = 0;
+        QObject::connect(&panel, &PanelWindow::windowClosed, [&closed] { ++closed; });
+        panel.showAsWindow();
+        ASSERT_TRUE(panel.isShownAsWindow()) << c.how;
+        c.close(panel, *content);
+        EXPECT_FALSE(panel.isVisible()) << c.how;
+        // What the program does next (end, or wait for a tray) follows this.
+        EXPECT_EQ(closed, 1) << c.how;
+    }
+}
+
+TEST(PanelWindow, AWindowOpensWhereItHidesNoneOfTheProgramsOthers) {
+    const QRect screen(0, 0, 1024, 600);
+    const QSize size(280, 400);
+    const QRect middle(372, 100, 280, 400);
+    const struct {
+        const char* what;
+        QRect available;
+        QList<QRect> others;
+        QRect placed;
+    } cases[] = {
+        {"alone: in the middle", screen, {}, middle},
+        {"another elsewhere leaves the middle free", screen, {{0, 0, 200, 200}}, middle},
+        {"another in the middle: beside it", screen, {middle}, {660, 100, 280, 400}},
+        {"beside one a little off the middle",
+         screen,
+         {{400, 120, 280, 400}},
+         {112, 100, 280, 400}},
+        {"two side by side: on the other side",
+         screen,
+         QList<QRect>{middle, {660, 100, 280, 400}},
+         {84, 100, 280, 400}},
+        {"no room beside: below it",
+         QRect(0, 0, 400, 1300),
+         {{60, 450, 280, 400}},
+         {60, 858, 280, 400}},
+        {"no room at all: a title bar down and right",
+         QRect(0, 0, 400, 500),
+         {{60, 50, 280, 400}},
+         {92, 82, 280, 400}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = PanelWindow::windowPlacement(size, c.available, c.others);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        EXPECT_TRUE(c.available.contains(placed)) << c.what;
     }
 }
 

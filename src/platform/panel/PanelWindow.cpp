@@ -2,8 +2,10 @@
 
 #include "platform/panel/BarWindows.h"
 #include "platform/panel/KWinBars.h"
+#include "platform/panel/OutsidePresses.h"
 #include "platform/panel/PanelAccessibility.h"
 #include "platform/panel/PanelSize.h"
+#include "platform/panel/X11Windows.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,6 +26,11 @@ constexpr int gap = 4; // between the click point and the panel
 constexpr qint64 outsideClickWindowMs = 500;
 constexpr int grabRetryMs = 50;
 constexpr int maxGrabTries = 40;
+// Between two windows of the program set side by side.
+constexpr int windowGap = 8;
+// How far each window of the program that found no free place opens from the
+// one before: a title bar's height, so each title still shows.
+constexpr int cascadeStep = 32;
 
 Qt::WindowFlags flagsFor(PanelWindow::Kind kind) {
     switch (kind) {
@@ -55,6 +62,11 @@ PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(ki
     layout->setSpacing(0);
     // The size comes from setContentSize alone.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (kind_ == Kind::popup && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        presses_ = new OutsidePresses(*this);
+        // The user turned elsewhere, as when the popup's grab closes it.
+        connect(presses_, &OutsidePresses::pressed, this, [this] { QWidget::close(); });
+    }
     if (kind_ == Kind::anchored && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The bars of a Wayland desktop are no X windows: ask KWin, before the first click.
         kwinBars_ = new KWinBars(this);
@@ -174,12 +186,75 @@ void PanelWindow::showAsWindow() {
         anchor_.reset();
         bar_.reset();
         closedFromOutside_.invalidate();
-        setGeometry(placement(size(), std::nullopt, availableGeometry()));
+        setGeometry(windowGeometry());
     }
     show();
     raise();
     activateWindow();
     focusFirstControl();
+}
+
+QRect PanelWindow::windowGeometry() {
+    QList<QRect> others;
+    QMargins frame;
+    if (xcb_connection_t* connection = x11::connection())
+        for (const x11::Frame& other : x11::framesOfItsClass(connection, xcb_window_t(winId()))) {
+            others.append(other.rect);
+            // The window manager frames this window as it framed the others.
+            frame = other.extents;
+        }
+    const QRect placed = windowPlacement(size().grownBy(frame), availableGeometry(), others);
+    return {placed.topLeft() + QPoint(frame.left(), frame.top()), size()};
+}
+
+QRect PanelWindow::windowPlacement(QSize size, const QRect& available, const QList<QRect>& others) {
+    const auto isFree = [&others](const QRect& place) {
+        return std::none_of(others.begin(), others.end(),
+                            [&place](const QRect& other) { return other.intersects(place); });
+    };
+    const QRect middle = placement(size, std::nullopt, available);
+    if (isFree(middle))
+        return middle;
+    // The free place nearest the middle lies against the edge of another
+    // window or of the screen, on each axis.
+    const int w = size.width();
+    const int h = size.height();
+    QList<int> xs{middle.x(), available.left(), available.right() + 1 - w};
+    QList<int> ys{middle.y(), available.top(), available.bottom() + 1 - h};
+    for (const QRect& other : others) {
+        // Right of and below another before left of and above it, as text runs.
+        xs << other.left() << other.right() + 1 + windowGap << other.left() - windowGap - w;
+        ys << other.top() << other.bottom() + 1 + windowGap << other.top() - windowGap - h;
+    }
+    std::optional<QRect> nearest;
+    for (const int x : xs)
+        for (const int y : ys) {
+            // Kept on the screen, its top left corner first.
+            const QRect place(std::max(available.left(), std::min(x, available.right() + 1 - w)),
+                              std::max(available.top(), std::min(y, available.bottom() + 1 - h)), w,
+                              h);
+            if (!isFree(place))
+                continue;
+            const int distance = (place.center() - middle.center()).manhattanLength();
+            if (!nearest || distance < (nearest->center() - middle.center()).manhattanLength())
+                nearest = place;
+        }
+    if (nearest)
+        return *nearest;
+    // No room to spare: a title bar down and right of each that sits where this one would.
+    QRect place = middle;
+    for (qsizetype tries = 0; tries <= others.size(); ++tries) {
+        const bool taken = std::any_of(others.begin(), others.end(), [&place](const QRect& other) {
+            const QPoint offset = other.topLeft() - place.topLeft();
+            return std::abs(offset.x()) < cascadeStep && std::abs(offset.y()) < cascadeStep;
+        });
+        if (!taken)
+            break;
+        place.translate(cascadeStep, cascadeStep);
+        if (!available.contains(place))
+            place.moveTopLeft(available.topLeft());
+    }
+    return place;
 }
 
 void PanelWindow::leaveWindowMode() {
@@ -214,7 +289,14 @@ void PanelWindow::grabInput() {
     QWindow* window = windowHandle();
     if (!window || !isVisible())
         return;
-    const bool grabbed = window->setKeyboardGrabEnabled(true) && window->setMouseGrabEnabled(true);
+    bool grabbed = window->setKeyboardGrabEnabled(true);
+    // Presses outside are watched without holding the pointer, so that a right
+    // press on the tray still opens the item's menu; the popup's own pointer
+    // grab would keep it from the tray.
+    if (presses_ && presses_->start())
+        window->setMouseGrabEnabled(false);
+    else
+        grabbed = grabbed && window->setMouseGrabEnabled(true);
     if (!grabbed && ++grabTries_ < maxGrabTries)
         QTimer::singleShot(grabRetryMs, this, &PanelWindow::grabInput);
 }
@@ -255,6 +337,8 @@ bool PanelWindow::justClosedByOutsideClick() const {
 }
 
 bool PanelWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Hide && presses_)
+        presses_->stop();
     // Another window took the focus: under Xwayland and on Wayland the popup's
     // grab never sees clicks on other clients.
     if (event->type() == QEvent::WindowDeactivate && isVisible() && !windowed_)
@@ -278,8 +362,8 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
-    // A window of the application stays until closed as windows are.
-    if (event->matches(QKeySequence::Cancel) && !windowed_) {
+    // As the window's close button does, for a window of the application.
+    if (event->matches(QKeySequence::Cancel)) {
         dismiss();
         return;
     }

@@ -9,10 +9,12 @@ class QLabel;
 namespace qm {
 
 class KWinBars;
+class OutsidePresses;
 
 // The panel under the tray item, in the form the display lets it take:
 // - popup (X11): a borderless popup opened at the item; a click outside closes
-//   it, and a click on the item while it is open lands in the popup's grab.
+//   it, and a click on the item while it is open only closes it. A right click
+//   outside goes on to where it landed too: the tray opens the item's menu.
 // - anchored (Xwayland): the compositor keeps its input from X11 grabs, so a
 //   borderless window the compositor manages, placed at the item, that takes
 //   the focus and closes when it loses it.
@@ -47,8 +49,10 @@ public:
     // when no point is known, and takes the keyboard, its first control focused.
     void showAt(std::optional<QPoint> anchor);
     // Opens as an ordinary window of the application, with a frame, centred on
-    // the screen, for a desktop where no tray shows the item. It stays a window
-    // until it is closed; an open one is raised.
+    // the screen or where it hides none of the program's other windows (other
+    // counters'), for a desktop where no tray shows the item. It stays a window
+    // until it is closed (Escape closes it as its close button does); an open
+    // one is raised.
     void showAsWindow();
     bool isShownAsWindow() const { return windowed_ && isVisible(); }
     // A line above the content, for the window (none when empty).
@@ -80,6 +84,11 @@ public:
     static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available,
                            std::optional<QRect> bar = std::nullopt);
 
+    // Where a window whose frame is `size` opens in `available`: in the middle,
+    // or the free place nearest it that overlaps none of `others`; where there is
+    // none, cascaded so that each of their title bars still shows.
+    static QRect windowPlacement(QSize size, const QRect& available, const QList<QRect>& others);
+
 signals:
     // The window of showAsWindow() was closed, by the user or the program.
     void windowClosed();
@@ -99,6 +108,8 @@ private:
     void grabInput();
     // Back to the panel's own kind of window after being one of the application's.
     void leaveWindowMode();
+    // Where the window opens, clear of the program's other windows on the display.
+    QRect windowGeometry();
     void focusFirstControl();
 
     Kind kind_;
@@ -108,6 +119,7 @@ private:
     std::optional<QPoint> anchor_;
     std::optional<QRect> bar_;
     KWinBars* kwinBars_ = nullptr;
+    OutsidePresses* presses_ = nullptr;
     QElapsedTimer closedFromOutside_;
     bool closing_ = false;
     bool fitting_ = false;
