@@ -21,6 +21,7 @@
 #include "platform/tray/SchemePalette.h"
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TrayStatusBar.h"
+#include "views/ViewStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -192,7 +193,9 @@ int main(int argc, char** argv) {
     qm::Translations::install();
     // An accessory: no window of its own, so closing the panel must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop's light or dark preference, before any window shows.
+    // Controls, focus and selections that read in whatever colours come, and
+    // the desktop's light or dark preference, before any window shows.
+    qm::style::keepReadable();
     qm::ColorSchemeSource colorScheme(QDBusConnection::sessionBus());
     const qm::SchemePalette schemePalette(colorScheme);
     colorScheme.start();

@@ -1,5 +1,7 @@
 #include "views/MonthGrid.h"
 
+#include "views/ViewStyle.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -205,6 +207,7 @@ MonthGrid::MonthGrid(QWidget* parent)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
     nameParts();
+    style::readableCalendar(this);
     // The columns are wide enough for every day name by Qt's measures; a style
     // that keeps wider margins of its own (Breeze) would otherwise cut "mar."
     // down to "m…" in them.

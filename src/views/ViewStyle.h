@@ -5,11 +5,35 @@
 #include <QPalette>
 #include <initializer_list>
 
+class QCalendarWidget;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
 
 namespace qm::style {
+
+// The least contrast the program draws with, a little over the accessibility
+// guidelines' 4.5:1 for text and 3:1 for a control's boundary, focus ring or
+// state mark, so that rounding never brings a colour under them.
+constexpr double textContrast = 4.6;
+constexpr double graphicContrast = 3.1;
+// The contrast ratio of two colours as the guidelines define it, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// `color` made darker or lighter, its hue kept, until it reaches `ratio` against
+// each of `grounds`; unchanged where it does already.
+QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, double ratio);
+// The palette with its selection readable: the selection's fill darker or
+// lighter until its text reaches `textContrast` on it.
+QPalette withReadableSelection(const QPalette& palette);
+// Keeps what the program draws readable whatever colours it is given: the
+// application's selection (now and after every palette change), and, over
+// Qt's Fusion style, boundaries and focus rings that stand out from the
+// window. Call once, before any window shows.
+void keepReadable();
+// Makes a calendar read in its palette, and follow it: the days it marks as
+// weekend (Qt's pure red) in a red that reads on their ground, the month arrows
+// in the colour of the month's name on the bar they share.
+void readableCalendar(QCalendarWidget* calendar);
 
 // A large rounded semibold title; the system font stands in where no rounded face exists.
 QFont titleFont(int pixelSize);

@@ -33,10 +33,12 @@ TEST(ViewStyleTest, SecondaryTextReadsInLightAndDarkThemesAndFollowsALiveSwitch)
 
     for (const QPalette* theme : {&light, &dark, &light}) {
         QGuiApplication::setPalette(*theme);
+        // Widgets take a new application palette on the event loop's next turn.
+        QCoreApplication::processEvents();
         const QColor text = label->palette().color(QPalette::WindowText);
         const QColor window = theme->color(QPalette::Window);
         SCOPED_TRACE(window.name().toStdString());
-        EXPECT_GE(contrast(text, window), 3.0);
+        EXPECT_GE(contrast(text, window), 4.5);
         // Quieter than the body text all the same.
         EXPECT_LT(contrast(text, window), contrast(theme->color(QPalette::WindowText), window));
     }

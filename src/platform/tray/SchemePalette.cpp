@@ -18,7 +18,8 @@ QPalette SchemePalette::dark() {
     const QColor view(0x1e, 0x1e, 0x1e);
     const QColor button(0x35, 0x35, 0x35);
     const QColor text(0xff, 0xff, 0xff);
-    const QColor accent(0x35, 0x84, 0xe4);
+    // GNOME's darker blue: white text on it reads (4.8:1), as on a selected day.
+    const QColor accent(0x1c, 0x71, 0xd8);
     QPalette palette(button, window);
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Window, window);
