@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,26 @@ bool processAlive(qint64 pid) {
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+void endProgramsUnder(const QString& folder) {
+    const QString prefix = QDir::cleanPath(folder) + u'/';
+    const auto programsUnder = [&prefix] {
+        QList<qint64> found;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && pid != QCoreApplication::applicationPid() && processAlive(pid) &&
+                QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(prefix))
+                found << pid;
+        }
+        return found;
+    };
+    for (const qint64 pid : programsUnder())
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    if (!waitUntil([&] { return programsUnder().isEmpty(); }, 5'000))
+        for (const qint64 pid : programsUnder())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 QMap<QString, QString> snapshot(const QString& folder) {

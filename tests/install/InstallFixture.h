@@ -22,6 +22,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15'000);
 void runEventsFor(int ms);
 // True while the process exists and is not a zombie.
 bool processAlive(qint64 pid);
+// Ends every process whose program file lies under `folder`: copies a test
+// started (or had started) that would outlive it and hold its output open.
+void endProgramsUnder(const QString& folder);
 
 // Everything under a folder: per relative path its type and permission bits, its
 // modification time and its content digest or link target.

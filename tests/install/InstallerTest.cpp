@@ -53,6 +53,8 @@ struct Rig {
                 running.terminate(other);
         for (const qint64 pid : reports.started().keys())
             waitUntil([pid] { return !test::processAlive(pid); }, 5'000);
+        // A copy launched too late to be on the bus above.
+        test::endProgramsUnder(root);
     }
 
     QString path(const QString& underRoot) const { return root + underRoot; }
