@@ -92,13 +92,20 @@ QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, do
     return seekLightness(color, darker, [&](const QColor& c) { return weakest(c) >= ratio; });
 }
 
-QPalette withReadableSelection(const QPalette& palette) {
+QPalette withReadableSelection(const QPalette& palette, bool keepAccent) {
     QPalette result = palette;
-    for (const auto group : {QPalette::Active, QPalette::Inactive})
-        result.setColor(group, QPalette::Highlight,
-                        readableOn(palette.color(group, QPalette::Highlight),
-                                   {palette.color(group, QPalette::HighlightedText)},
-                                   textContrast));
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor fill = palette.color(group, QPalette::Highlight);
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        const QColor window = palette.color(group, QPalette::Window);
+        if (keepAccent && !isLight(window)) {
+            if (contrastRatio(fill, text) < textContrast)
+                result.setColor(group, QPalette::HighlightedText,
+                                readableOn(window, {fill}, textContrast));
+        } else {
+            result.setColor(group, QPalette::Highlight, readableOn(fill, {text}, textContrast));
+        }
+    }
     return result;
 }
 
@@ -171,38 +178,6 @@ QColor secondaryTextColor(const QPalette& palette) {
 }
 
 namespace {
-
-// Keeps the application's selection readable through every palette change: the
-// toolkit's, the desktop's colour scheme, the program's dark palette.
-class SelectionWatch final : public QObject {
-public:
-    explicit SelectionWatch(QObject* parent) : QObject(parent) {
-        QCoreApplication::instance()->installEventFilter(this);
-        apply();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == QCoreApplication::instance() &&
-            event->type() == QEvent::ApplicationPaletteChange)
-            apply();
-        return false;
-    }
-
-private:
-    void apply() {
-        if (applying_)
-            return;
-        const QPalette current = QApplication::palette();
-        const QPalette readable = withReadableSelection(current);
-        if (readable == current)
-            return;
-        applying_ = true;
-        QApplication::setPalette(readable);
-        applying_ = false;
-    }
-
-    bool applying_ = false;
-};
 
 // Fusion draws a control's outline in the window colour darkened by 40 %, 1.6:1
 // on its own light grey and 1.1:1 on a dark one, and its focus in the selection
@@ -377,6 +352,40 @@ private:
 
     mutable QHash<qint64, Colors> colors_;
     mutable int nested_ = 0;
+};
+
+// Keeps the application's selection readable through every palette change: the
+// toolkit's, the desktop's colour scheme, the program's dark palette.
+class SelectionWatch final : public QObject {
+public:
+    explicit SelectionWatch(QObject* parent) : QObject(parent) {
+        QCoreApplication::instance()->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() &&
+            event->type() == QEvent::ApplicationPaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        if (applying_)
+            return;
+        const QPalette current = QApplication::palette();
+        // Fusion's focus and outlines are drawn here in colours of their own.
+        const QPalette readable =
+            withReadableSelection(current, !dynamic_cast<ReadableFusion*>(QApplication::style()));
+        if (readable == current)
+            return;
+        applying_ = true;
+        QApplication::setPalette(readable);
+        applying_ = false;
+    }
+
+    bool applying_ = false;
 };
 
 // A solid arrow in `color`, as large as the button's icon. (Fusion's own is

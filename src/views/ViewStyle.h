@@ -22,9 +22,12 @@ double contrastRatio(const QColor& a, const QColor& b);
 // `color` made darker or lighter, its hue kept, until it reaches `ratio` against
 // each of `grounds`; unchanged where it does already.
 QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, double ratio);
-// The palette with its selection readable: the selection's fill darker or
-// lighter until its text reaches `textContrast` on it.
-QPalette withReadableSelection(const QPalette& palette);
+// The palette with its selection readable: its text at `textContrast` on the
+// selection's fill. The fill darkens or lightens; but where `keepAccent` and
+// the window is dark, the fill stays as it is (styles draw focus and marks in
+// it, on the window, where a darker one would sink) and the text takes the
+// window's colour instead.
+QPalette withReadableSelection(const QPalette& palette, bool keepAccent = false);
 // Keeps what the program draws readable whatever colours it is given: the
 // application's selection (now and after every palette change), and, over
 // Qt's Fusion style, boundaries and focus rings that stand out from the

@@ -282,14 +282,30 @@ QRect headerOf(const Picture& picture, MonthGrid* grid, Qt::DayOfWeek day) {
         .translated(picture.rectOf(view->viewport()).topLeft());
 }
 
-// Start 10 Dec 2026, a Thursday, seen on Wednesday 16 Dec.
-std::vector<Reading> readMainView(const QPalette& shown) {
+// The main view in its panel, counting from Thursday 10 Dec 2026 on Wednesday
+// 16 Dec, milestones told.
+struct MainPanel {
     test::ViewHarness h;
-    h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 10, 9, 0));
-    h.settings->setMilestoneAlerts(true);
-    auto* view = new MainView(h.services());
-    Panel panel(view, shown);
-    MonthGrid* grid = static_cast<MonthGrid*>(view->chooser()->calendar());
+    MainView* view;
+    Panel panel;
+    MonthGrid* grid;
+
+    explicit MainPanel(const QPalette& shown)
+        : view(counting(h)), panel(view, shown),
+          grid(static_cast<MonthGrid*>(view->chooser()->calendar())) {}
+
+    static MainView* counting(test::ViewHarness& h) {
+        h.settings->setStartDate(localDate("Europe/Berlin", 2026, 12, 10, 9, 0));
+        h.settings->setMilestoneAlerts(true);
+        return new MainView(h.services());
+    }
+};
+
+std::vector<Reading> readMainView(const QPalette& shown) {
+    MainPanel main(shown);
+    MainView* view = main.view;
+    Panel& panel = main.panel;
+    MonthGrid* grid = main.grid;
     QDateEdit* field = view->chooser()->field();
     QCheckBox* unchecked = view->loginToggle();
     QCheckBox* checked = view->milestoneToggle();
@@ -420,8 +436,8 @@ class ContrastTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = QApplication::palette();
-        // The style of GNOME, Xfce, LXQt and of KDE without Qt 6's Breeze, as the program sets it
-        // up.
+        // GNOME's, Xfce's and LXQt's style, and KDE's without Qt 6's Breeze, as
+        // the program sets it up.
         QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
         style::keepReadable();
     }
@@ -446,6 +462,26 @@ TEST_F(ContrastTest, EverythingStillReadsAfterALiveSwitch) {
         QApplication::setPalette(all[(i + all.size() - 1) % all.size()].palette);
         expectReadable(all[i].name, readPanels(all[i].palette));
     }
+}
+
+// Under a style of the desktop's own, which draws focus and marks in the accent
+// (Breeze on Plasma 6; Qt's Windows style stands in here), a dark window keeps
+// its bright accent, and the text on it changes instead.
+TEST_F(ContrastTest, UnderAnotherStyleADarkWindowKeepsItsAccentAndTheSelectionStillReads) {
+    QApplication::setStyle(QStyleFactory::create(u"Windows"_s));
+    style::keepReadable();
+    const QPalette breezeDark = sources().back().palette;
+    QApplication::setPalette(breezeDark);
+    MainPanel main(breezeDark);
+    EXPECT_EQ(main.grid->palette().color(QPalette::Highlight).rgb(),
+              breezeDark.color(QPalette::Highlight).rgb());
+    const Picture p(main.panel.window);
+    expectReadable(
+        "Breeze dark, Windows style",
+        {{u"calendar: selected day"_s, p.ink(cellOf(p, main.grid, QDate(2026, 12, 10))), forText},
+         {u"calendar: month name"_s,
+          p.ink(p.rectOf(main.grid->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s))),
+          forText}});
 }
 
 } // namespace
