@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
@@ -25,7 +26,11 @@ namespace qm::style {
 
 QFont titleFont(int pixelSize) {
     QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
+    // Sized for a 13 px text; a larger system font or text scale makes the
+    // title as much larger, so that it still stands above the lines under it.
+    constexpr double designedFor = 13.0;
+    const double scale = std::max(1.0, QFontInfo(font).pixelSize() / designedFor);
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize * scale)));
     font.setWeight(QFont::DemiBold);
     return font;
 }

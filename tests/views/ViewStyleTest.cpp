@@ -3,6 +3,7 @@
 #include "Contrast.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -47,3 +48,17 @@ TEST(ViewStyleTest, SecondaryTextReadsInLightAndDarkThemesAndFollowsALiveSwitch)
 
 } // namespace
 } // namespace qm
+
+TEST(ViewStyleTest, TheTitleGrowsWithALargerSystemFontAndNeverShrinksBelowItsSize) {
+    const QFont original = QApplication::font();
+    for (const int pixels : {9, 13, 26, 40}) {
+        QFont font = original;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        const int title = QFontInfo(qm::style::titleFont(22)).pixelSize();
+        EXPECT_GE(title, 22) << pixels;
+        // Still well above the text beside it.
+        EXPECT_GE(title * 10, pixels * 15) << pixels;
+    }
+    QApplication::setFont(original);
+}
