@@ -64,8 +64,15 @@ PanelWindow::PanelWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), kind_(ki
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     if (kind_ == Kind::popup && QGuiApplication::platformName() == QLatin1String("xcb")) {
         presses_ = new OutsidePresses(*this);
-        // The user turned elsewhere, as when the popup's grab closes it.
-        connect(presses_, &OutsidePresses::pressed, this, [this] { QWidget::close(); });
+        // The user turned elsewhere, as when the popup's grab closes it. A right
+        // press goes on to open a menu, and no click of the item comes of it:
+        // the next click on the item is the user's own and must open the panel.
+        connect(presses_, &OutsidePresses::pressed, this, [this](bool menu) {
+            if (menu)
+                dismiss();
+            else
+                QWidget::close();
+        });
     }
     if (kind_ == Kind::anchored && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The bars of a Wayland desktop are no X windows: ask KWin, before the first click.
