@@ -470,13 +470,15 @@ class GnomeDesktop(XSession):
     def click(self, x, y, count=1):
         """A click (count=2: a double click) of the left button at (x, y). Its first
         press comes once the shell's double-click time has passed since the last
-        press, so a single click is never taken for the second half of a double one."""
+        press, so a single click is never taken for the second half of a double one.
+        The margin is wide: on two busy cores a click 0.5 s after the answers to a
+        double click's presses was still taken for its second half."""
         if self._last_press is not None:
             if self._double_click_s is None:
                 out = self.x("gsettings", "get", "org.gnome.desktop.peripherals.mouse", "double-click")
                 self._double_click_s = int(out.split()[-1]) / 1000 if out.split() else 0.4
             wait_for("the shell's double-click time to pass",
-                     lambda: time.monotonic() - self._last_press > self._double_click_s + 0.1,
+                     lambda: time.monotonic() - self._last_press > self._double_click_s + 0.6,
                      timeout=5, interval=0.02)
         if self.mode == "x11":
             self.x("xdotool", "mousemove", str(x), str(y))

@@ -10,8 +10,9 @@ found by the HOME they inherited.
 
 import shutil
 import subprocess
+import sys
 
-from desktop import patient, HEIGHT, WATCHER, WIDTH, XSession, wait_for
+from desktop import patient, HEIGHT, TimeoutError, WATCHER, WIDTH, XSession, wait_for
 from screen import Image, luminance
 
 # The major version of the Plasma installed here.
@@ -46,9 +47,7 @@ class Plasma(XSession):
             self._spawn(["kwin_x11", "--replace"], stdout=self.log, stderr=subprocess.STDOUT)
             wait_for("kwin to manage the screen", lambda: self.has_owner("org.kde.KWin"), timeout=60,
                      interval=0.2)
-            self.shell = self._spawn(["plasmashell", "--no-respawn"], stdout=self.log, stderr=subprocess.STDOUT)
-            wait_for("plasmashell's tray (the StatusNotifierWatcher)", self._tray_ready, timeout=90, interval=0.2)
-            self.settled_tray()
+            self._start_shell()
         except BaseException:
             self.close()
             raise
@@ -62,6 +61,11 @@ class Plasma(XSession):
             "DESKTOP_SESSION": "plasma",
         })
 
+    def _start_shell(self):
+        self.shell = self._spawn(["plasmashell", "--no-respawn"], stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for("plasmashell's tray (the StatusNotifierWatcher)", self._tray_ready, timeout=90, interval=0.2)
+        self.settled_tray()
+
     def _tray_ready(self):
         if self.shell.poll() is not None:
             raise RuntimeError(f"plasmashell exited with {self.shell.returncode}")
@@ -74,7 +78,19 @@ class Plasma(XSession):
         for command in THEMES[theme]:
             self.run(*command, timeout=60, check=True)
         self.theme = theme
-        if getattr(self, "shell", None):
+        if not getattr(self, "shell", None):
+            return
+        try:
+            wait_for(f"Plasma's panel to turn {theme}", lambda: self._panel_is(theme), timeout=5, interval=0.2)
+        except TimeoutError:
+            # Now and then (3 of 16 fresh sessions on two busy cores) plasmashell misses
+            # the change: its settings say the new theme, its panel keeps the old one,
+            # and applying the same theme again is a no-op. It reads them when it starts.
+            print(f"plasmashell kept its panel {'light' if theme == 'dark' else 'dark'}: restarting it",
+                  file=sys.stderr)
+            self._end(self.shell.pid)
+            self.procs.remove(self.shell)
+            self._start_shell()
             wait_for(f"Plasma's panel to turn {theme}", lambda: self._panel_is(theme), timeout=30, interval=0.2)
 
     def _panel_is(self, theme):

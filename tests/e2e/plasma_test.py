@@ -45,7 +45,25 @@ class PlasmaTest(HostTest):
         x, y, size, _ = self.icon_box
         self.tray.crop((x - 4, y - 4, size + 8, size + 8)).save(self.host.artifacts / f"plasma-{self.theme}-icon.png")
         self.icon = (tray[0] + x + size // 2, tray[1] + y + size // 2)
+        self.addCleanup(self.stop_and_wait_until_gone, app)
         return app, item
+
+    def stop_and_wait_until_gone(self, app):
+        """Ends the program and waits until its icon has left the tray. Plasma 6.7
+        draws an item for seconds after the watcher dropped it; the next test's
+        picture of the tray without its item must not show this one."""
+        if app.poll() is not None:
+            return
+        x, y, size, _ = self.icon_box
+        tray = self.host.tray_box()
+        spot = (tray[0] + x, tray[1] + y, size, size)
+        self.host.run("xdotool", "mousemove", "300", "300", check=True)  # no hover highlight to fade
+        icon = self.settled(lambda: Image.load(self.host.screenshot(f"plasma-{self.theme}-tray-end"), spot),
+                            "the item's icon").pixels
+        if app.poll() is None:
+            self.host.stop_app(app)
+        self.wait_until("the ended program's icon to leave the tray", lambda: Image.load(
+            self.host.screenshot(f"plasma-{self.theme}-tray-after"), spot).pixels != icon, timeout=15)
 
     def assert_next_to_item(self, panel):
         x, y, w, h = panel
