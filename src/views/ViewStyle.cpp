@@ -1,5 +1,6 @@
 #include "views/ViewStyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -459,6 +460,19 @@ private:
                 continue;
             format.setForeground(color);
             calendar_->setWeekdayTextFormat(day, format);
+        }
+        // Qt dims the days of the months before and after in the disabled text
+        // colour; the earlier month's can still be picked, so they must read.
+        if (auto* days = calendar_->findChild<QAbstractItemView*>(
+                QStringLiteral("qt_calendar_calendarview"))) {
+            const QColor dimmed = readableOn(
+                palette.color(QPalette::Disabled, QPalette::Text),
+                {palette.color(QPalette::Base), palette.color(QPalette::Window)}, textContrast);
+            QPalette own = days->palette();
+            if (own.color(QPalette::Disabled, QPalette::Text) != dimmed) {
+                own.setColor(QPalette::Disabled, QPalette::Text, dimmed);
+                days->setPalette(own);
+            }
         }
         // The arrows lie on the month's bar, in the selection's colour, as its
         // name does: the icon theme's (or Qt's own green ones) may not read there.

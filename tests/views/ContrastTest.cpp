@@ -355,6 +355,8 @@ std::vector<Reading> readMainView(const QPalette& shown) {
     read("calendar: weekday name", p.ink(headerOf(p, grid, Qt::Wednesday)), forText);
     read("calendar: weekend name", p.ink(headerOf(p, grid, Qt::Sunday)), forText);
     read("calendar: weekday", p.ink(cellOf(p, grid, QDate(2026, 12, 9))), forText);
+    // The last days of the month before: Qt dims them, and they can be picked.
+    read("calendar: earlier month's day", p.ink(cellOf(p, grid, QDate(2026, 11, 30))), forText);
     for (const auto& [what, day] : {std::pair{"calendar: Saturday", QDate(2026, 12, 12)},
                                     std::pair{"calendar: Sunday", QDate(2026, 12, 13)}}) {
         const QRect cell = cellOf(p, grid, day);
