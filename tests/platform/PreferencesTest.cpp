@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -155,8 +156,6 @@ TEST_F(PreferencesTest, WhateverHappensToTheFileKnownValuesAreWrittenBack) {
              f.seek(2);
              f.write("\xff");
          },
-         Aside::one},
-        {"replaced by 2 GB", [](const QString& p) { QFile(p).resize(qint64{2} << 30); },
          Aside::one},
         {"replaced by a FIFO",
          [](const QString& p) {
@@ -329,23 +328,85 @@ TEST_F(PreferencesTest, AReadOnlyFolderKeepsWrittenValuesForTheSession) {
     EXPECT_TRUE(stored.contains(QStringLiteral("lastUpdateCheck")));
 }
 
-TEST_F(PreferencesTest, FilesAreReadWholeUpToOneMebibyte) {
-    // Padding puts the value past the first pieces read; one byte over the limit is damage.
-    const QByteArray value = R"("startDate": {"date": 42})";
-    const auto fileOf = [&](qsizetype size) {
-        const QByteArray head = "{";
-        return head + QByteArray(size - head.size() - value.size() - 1, ' ') + value + '}';
-    };
-    for (const auto& [size, readable] :
-         {std::pair{qsizetype{5000}, true}, std::pair{qsizetype{1 << 20}, true},
-          std::pair{qsizetype{(1 << 20) + 1}, false}}) {
-        SCOPED_TRACE(size);
-        // Each in a file of its own: a value read before would outlast the damage.
-        path = dir.filePath(QStringLiteral("%1/preferences.json").arg(size));
-        const Preferences own(path);
-        writeRaw(fileOf(size));
-        ASSERT_EQ(readRaw().size(), size);
-        EXPECT_EQ(own.object(QStringLiteral("startDate")).asDate(),
-                  readable ? std::optional(Date(42)) : std::nullopt);
+TEST_F(PreferencesTest, LargeFilesAreReadWholeAndWrittenBackInTheirOwnForm) {
+    // A long history (2 MB indented): compact as a tool writes it, and the same indented.
+    QJsonArray history;
+    const QJsonObject run{{QStringLiteral("start"), QJsonObject{{QStringLiteral("date"), 1.7e9}}},
+                          {QStringLiteral("end"), QJsonObject{{QStringLiteral("date"), 1.8e9}}}};
+    for (int i = 0; i < 20000; ++i)
+        history.append(run);
+    const QJsonObject root{
+        {QStringLiteral("history"), history},
+        {QStringLiteral("startDate"), QJsonObject{{QStringLiteral("date"), 42}}}};
+    for (const auto form : {QJsonDocument::Compact, QJsonDocument::Indented}) {
+        SCOPED_TRACE(form == QJsonDocument::Compact ? "compact" : "indented");
+        path = dir.filePath(QStringLiteral("%1/preferences.json").arg(int(form)));
+        writeRaw(QJsonDocument(root).toJson(form));
+        const qint64 size = readRaw().size();
+        Preferences own(path);
+        EXPECT_EQ(own.object(QStringLiteral("startDate")).asDate(), Date(42));
+        // Every write of a day's checks: the file keeps its size and form, no copies.
+        for (int check = 0; check < 5; ++check) {
+            ASSERT_TRUE(own.setDate(QStringLiteral("lastUpdateCheck"), Date(1000 + check)));
+            EXPECT_EQ(Preferences(path).object(QStringLiteral("startDate")).asDate(), Date(42));
+        }
+        EXPECT_LT(readRaw().size(), size + 200);
+        EXPECT_EQ(readRaw().trimmed().contains('\n'), form == QJsonDocument::Indented);
+        EXPECT_EQ(QJsonDocument::fromJson(readRaw()).object().value(QStringLiteral("history")),
+                  history);
+        EXPECT_EQ(asideFiles(), QStringList());
     }
+}
+
+TEST_F(PreferencesTest, AFileTooLargeOrTooDeepToReadIsNeverMovedOrReplaced) {
+    const QByteArray date = R"({"startDate": {"date": 42}, "notes": ")";
+    const auto ofSize = [&](qint64 size) {
+        return date + QByteArray(size - date.size() - 2, 'x') + "\"}";
+    };
+    // At the limit, a file reads.
+    writeRaw(ofSize(Preferences::maxFileSize));
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(42));
+    EXPECT_FALSE(prefs.tooLarge());
+    const struct {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        {"one byte over the limit", ofSize(Preferences::maxFileSize + 1)},
+        {"nested 100,000 deep", R"({"startDate": {"date": 42}, "deep": )" +
+                                    QByteArray(100000, '[') + QByteArray(100000, ']') + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        path = dir.filePath(QStringLiteral("%1/preferences.json").arg(qHash(c.content)));
+        writeRaw(c.content);
+        ASSERT_EQ(readRaw(), c.content);
+        Preferences own(path);
+        EXPECT_EQ(own.object(QStringLiteral("startDate")).kind, PreferenceValue::Kind::unknown);
+        EXPECT_TRUE(own.tooLarge());
+        // A date picked now holds for the session; the file stays as it was.
+        EXPECT_FALSE(own.setDate(QStringLiteral("startDate"), Date(7)));
+        EXPECT_EQ(own.object(QStringLiteral("startDate")).asDate(), Date(7));
+        EXPECT_EQ(readRaw(), c.content);
+        EXPECT_EQ(asideFiles(), QStringList());
+    }
+}
+
+TEST_F(PreferencesTest, DamageIsSetAsideOnceForEachContentAndOnlyTheNewestCopiesAreKept) {
+    const auto damageAndWrite = [&](const QByteArray& damage) {
+        writeRaw(damage);
+        ASSERT_TRUE(prefs.setDate(QStringLiteral("startDate"), Date(42)));
+    };
+    // The same damage over and over (a tool that keeps writing it back).
+    for (int round = 0; round < 4; ++round)
+        damageAndWrite("{not json");
+    EXPECT_EQ(asideFiles().size(), 1);
+    for (int kind = 0; kind < 6; ++kind)
+        damageAndWrite("{damage " + QByteArray::number(kind));
+    const QStringList kept = asideFiles();
+    ASSERT_EQ(kept.size(), Preferences::keptDamagedCopies);
+    // The newest.
+    QFile last(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.last());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), "{damage 5");
+    EXPECT_EQ(prefs.object(QStringLiteral("startDate")).asDate(), Date(42));
 }

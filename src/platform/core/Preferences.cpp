@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -18,8 +19,6 @@
 
 namespace qm {
 namespace {
-
-constexpr qint64 maxFileSize = 1 << 20;
 
 // Up to `cap` bytes, in pieces the size of the file as it was seen: a small
 // file costs a small buffer, not one of the largest size allowed.
@@ -56,6 +55,11 @@ struct Preferences::View {
     QMap<QString, std::optional<QJsonValue>> unsaved;
     // The file was found missing, empty or damaged while values were known.
     bool fileBehind = false;
+    // Written as it was read: all on one line, or indented (as new files are).
+    bool compact = false;
+    // The file is over the limit; said once for the process.
+    bool tooLarge = false;
+    bool toldTooLarge = false;
 
     void apply() {
         for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it) {
@@ -125,19 +129,25 @@ Preferences::LoadStatus Preferences::load(QJsonObject& out) const {
         return LoadStatus::unreadable;
     if (!S_ISREG(info.st_mode))
         return S_ISDIR(info.st_mode) ? LoadStatus::unreadable : LoadStatus::damaged;
+    if (info.st_size > maxFileSize)
+        return LoadStatus::tooLarge;
     const QByteArray bytes = readUpTo(file, maxFileSize + 1, static_cast<qint64>(info.st_size));
     if (file.error() != QFileDevice::NoError)
         return LoadStatus::unreadable;
     if (bytes.size() > maxFileSize)
-        return LoadStatus::damaged;
+        return LoadStatus::tooLarge;
     // Emptied: nothing to set aside, and nothing the user chose to forget.
     if (bytes.trimmed().isEmpty())
         return LoadStatus::missing;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    // Valid JSON, only deeper than the parser follows: not damage.
+    if (error.error == QJsonParseError::DeepNesting)
+        return LoadStatus::tooLarge;
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return LoadStatus::damaged;
     out = doc.object();
+    view_->compact = !bytes.trimmed().contains('\n');
     return LoadStatus::loaded;
 }
 
@@ -158,15 +168,29 @@ Preferences::LoadStatus Preferences::reload() const {
         break;
     case LoadStatus::unreadable:
         break; // keep what we know
+    case LoadStatus::tooLarge:
+        if (!view_->toldTooLarge && !readOnly_)
+            std::fprintf(stderr,
+                         "quillmark: %s is larger than %lld MiB or nested too deeply to be "
+                         "read; it is left as it is, and changes are kept until the program "
+                         "ends\n",
+                         qPrintable(path_), static_cast<long long>(maxFileSize >> 20));
+        view_->toldTooLarge = view_->toldTooLarge || !readOnly_;
+        break;
     }
+    view_->tooLarge = status == LoadStatus::tooLarge;
     return status;
+}
+
+bool Preferences::tooLarge() const {
+    return view_->tooLarge;
 }
 
 bool Preferences::save(LoadStatus status) const {
     if (readOnly_)
         return false;
     // Never replace a file we could not read: it may hold more than we know.
-    if (status == LoadStatus::unreadable)
+    if (status == LoadStatus::unreadable || status == LoadStatus::tooLarge)
         return false;
     if (status == LoadStatus::damaged && !setAsideDamaged())
         return false;
@@ -181,34 +205,65 @@ PreferenceValue Preferences::object(const QString& key) const {
     const LoadStatus status = reload();
     // Changes that could not be stored before, and values the file lost, go
     // out as soon as they can.
-    if ((!view_->unsaved.isEmpty() || view_->fileBehind) && status != LoadStatus::unreadable)
+    const bool unknown = status == LoadStatus::unreadable || status == LoadStatus::tooLarge;
+    if ((!view_->unsaved.isEmpty() || view_->fileBehind) && !unknown)
         save(status);
     const QJsonObject& root = view_->values;
     if (!root.contains(key))
-        return {status == LoadStatus::unreadable ? PreferenceValue::Kind::unknown
-                                                 : PreferenceValue::Kind::absent,
-                Date(),
-                {}};
+        return {
+            unknown ? PreferenceValue::Kind::unknown : PreferenceValue::Kind::absent, Date(), {}};
     if (const auto date = dateFrom(root.value(key)))
         return {PreferenceValue::Kind::date, *date, {}};
     return {PreferenceValue::Kind::other, Date(), root.value(key)};
 }
 
 bool Preferences::setAsideDamaged() const {
-    const QString stamp =
+    const QFileInfo info(path_);
+    QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".damaged-");
+    // Oldest first: the names end in the time they were set aside.
+    const QStringList copies = folder.entryList(
+        {prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    if (info.isFile()) {
+        QFile damaged(path_);
+        if (damaged.open(QIODevice::ReadOnly)) {
+            const QByteArray content = readUpTo(damaged, maxFileSize + 1, info.size());
+            for (const QString& name : copies) {
+                QFile copy(folder.filePath(name));
+                if (copy.size() == content.size() && copy.open(QIODevice::ReadOnly) &&
+                    copy.readAll() == content)
+                    // Kept already: the file can go.
+                    return QFile::remove(path_);
+            }
+        }
+    }
+    // Named by the time, and after any copy made in the same millisecond.
+    const QString base =
+        path_ + QStringLiteral(".damaged-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
-    return QFile::rename(path_, path_ + QStringLiteral(".damaged-") + stamp);
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QStringLiteral("-%1").arg(n);
+    if (!QFile::rename(path_, aside))
+        return false;
+    for (qsizetype i = 0; i + keptDamagedCopies <= copies.size(); ++i)
+        QFile::remove(folder.filePath(copies[i]));
+    return true;
 }
 
 bool Preferences::write(const QJsonObject& root) const {
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
+        return false;
+    const QByteArray bytes = QJsonDocument(root).toJson(view_->compact ? QJsonDocument::Compact
+                                                                       : QJsonDocument::Indented);
+    // The next read would refuse it.
+    if (bytes.size() > maxFileSize)
         return false;
     QSaveFile file(path_);
     // Unbuffered, so a failing write (a full disk) is seen here: a buffered
     // QSaveFile can lose the error in its final flush and commit a cut-off file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 
@@ -49,11 +50,22 @@ struct PreferenceValue {
 // path that is not a regular file (a FIFO, device or socket, never opened so
 // that it could block): it is moved aside (to a name ending in
 // ".damaged-<time>") before a write replaces it, so the date it held can still
-// be recovered by hand. A file that is damaged, emptied or deleted while this
-// process knows values loses none of them: they keep answering reads, and the
-// next access writes them back.
+// be recovered by hand. The same content is set aside once, and only the
+// newest few such copies are kept. A file that is damaged, emptied or deleted
+// while this process knows values loses none of them: they keep answering
+// reads, and the next access writes them back.
+//
+// A file larger than maxFileSize, or nested deeper than JSON can be read here,
+// may well be valid: it is never moved aside or replaced. It is said once on
+// stderr (and by tooLarge()), and this process keeps what it knows in memory.
+// A file is written back in the form it was read in (compact or indented),
+// and never larger than the limit.
 class Preferences {
 public:
+    static constexpr qint64 maxFileSize = qint64{64} << 20;
+    // How many ".damaged-*" copies of one file are kept.
+    static constexpr int keptDamagedCopies = 3;
+
     explicit Preferences(QString filePath);
     // A handle that only reads: it sees the file as it is now, shares nothing
     // with the process's other handles, and never writes, not even to put back
@@ -77,11 +89,14 @@ public:
     bool remove(const QString& key);
 
     const QString& path() const { return path_; }
+    // The file was found too large or too deeply nested to be read at the last
+    // access: it stays as it is, and changes hold for this process only.
+    bool tooLarge() const;
 
 private:
     struct View;
     static std::shared_ptr<View> viewOf(const QString& path);
-    enum class LoadStatus { missing, loaded, unreadable, damaged };
+    enum class LoadStatus { missing, loaded, unreadable, damaged, tooLarge };
     LoadStatus load(QJsonObject& out) const;
     LoadStatus reload() const;
     bool save(LoadStatus status) const;
