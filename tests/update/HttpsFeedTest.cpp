@@ -342,6 +342,56 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{"ChunkedCutByClose", "chunked", "close", false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A reply's head as the server sends it, byte for byte: only a body framed
+// beyond doubt counts.
+struct HeadCase {
+    const char* name;
+    QByteArray statusLine;
+    QByteArray framing; // header lines; %1 stands for the body's length
+    bool whole;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpsFeedHead : public HttpsFeed, public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(HttpsFeedHead, OnlyAClearlyFramedReplyCounts) {
+    const HeadCase& c = GetParam();
+    const QByteArray body = newerFeed.toUtf8();
+    QByteArray framing = c.framing;
+    framing.replace("%1", QByteArray::number(body.size()));
+    framing.replace("%2", QByteArray::number(body.size() + 1));
+    serve(QJsonObject{{QStringLiteral("raw"),
+                       QString::fromLatin1(c.statusLine + "\r\n" + framing + "\r\n" + body)}});
+    ProcessHttpClient client(child());
+    const Fetched r = fetch(client, feedRequest());
+    if (c.whole) {
+        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+        EXPECT_EQ(r.body, body);
+        return;
+    }
+    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Https, HttpsFeedHead,
+    ::testing::Values(
+        HeadCase{"OneLength", "HTTP/1.1 200 OK", "Content-Length: %1\r\n", true},
+        HeadCase{"LengthNotANumber", "HTTP/1.1 200 OK", "Content-Length: abc\r\n", false},
+        HeadCase{"NegativeLength", "HTTP/1.1 200 OK", "Content-Length: -1\r\n", false},
+        HeadCase{"SignedLength", "HTTP/1.1 200 OK", "Content-Length: +%1\r\n", false},
+        HeadCase{"LengthPastAnyNumber", "HTTP/1.1 200 OK",
+                 "Content-Length: 99999999999999999999\r\n", false},
+        HeadCase{"TwoLengths", "HTTP/1.1 200 OK", "Content-Length: %1\r\nContent-Length: %2\r\n",
+                 false},
+        HeadCase{"ListOfLengths", "HTTP/1.1 200 OK", "Content-Length: %1, %1\r\n", false},
+        HeadCase{"FourDigitStatus", "HTTP/1.1 2000 OK", "Content-Length: %1\r\n", false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     const auto redirect = [](int status, const QString& to) {
         return QJsonObject{
@@ -351,16 +401,25 @@ TEST_F(HttpsFeed, FollowsRedirectsOnlyToHttps) {
     server->setReplies(QJsonObject{
         {QStringLiteral("/moved/version.json"), redirect(302, server->url().toString())},
         {QStringLiteral("/relative/version.json"), redirect(308, QStringLiteral("/version.json"))},
+        // Five hops on one host: /hop5 to /hop4 ... to /hop1, then the feed.
+        {QStringLiteral("/hop1/version.json"), redirect(302, QStringLiteral("/version.json"))},
+        {QStringLiteral("/hop2/version.json"), redirect(301, QStringLiteral("/hop1/version.json"))},
+        {QStringLiteral("/hop3/version.json"), redirect(307, QStringLiteral("/hop2/version.json"))},
+        {QStringLiteral("/hop4/version.json"), redirect(308, QStringLiteral("/hop3/version.json"))},
+        {QStringLiteral("/hop5/version.json"), redirect(302, QStringLiteral("/hop4/version.json"))},
+        {QStringLiteral("/hop6/version.json"), redirect(302, QStringLiteral("/hop5/version.json"))},
         {QStringLiteral("/plain/version.json"),
          redirect(301, QStringLiteral("http://127.0.0.1:%1/version.json").arg(server->port()))},
         {QStringLiteral("/loop/version.json"), redirect(307, QStringLiteral("/loop/version.json"))},
         {QStringLiteral("/version.json"), LoopbackHttpsServer::reply(200, newerFeed)}});
     ProcessHttpClient client(child());
-    for (const char* path : {"/moved/version.json", "/relative/version.json"}) {
+    for (const char* path : {"/moved/version.json", "/relative/version.json", "/hop2/version.json",
+                             "/hop5/version.json"}) {
         const Fetched r = fetch(client, feedRequest(server->url(QString::fromLatin1(path))));
-        EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer) << path;
+        EXPECT_EQ(Feed::outcome(r.body, r.error, 11).kind, ReplyOutcome::Kind::newer)
+            << path << ": " << (r.error ? r.error->message.toStdString() : "");
     }
-    for (const char* path : {"/plain/version.json", "/loop/version.json"}) {
+    for (const char* path : {"/plain/version.json", "/loop/version.json", "/hop6/version.json"}) {
         const Fetched r = fetch(client, feedRequest(server->url(QString::fromLatin1(path))));
         ASSERT_TRUE(r.error.has_value()) << path;
         EXPECT_EQ(r.error->code, HttpError::Code::transport)

@@ -18,6 +18,8 @@ A reply is an object:
       "length" (Content-Length) or "close" (until the connection closes) otherwise
   ... "cut": "reset" | "close"       only half the body, then a reset (RST) or a
       plain close of the connection; a chunked body lacks its last chunk
+  {"raw": "HTTP/1.1 200 OK\r\n..."}   these bytes (code points 0-255) as the whole
+      reply, then a close of the connection
 The server name each TLS client asked for (SNI) goes to <control>/sni.jsonl.
 A streamed reply records how many body bytes it could send in
 <control>/streamed.jsonl, a flood in <control>/flooded.jsonl.
@@ -66,6 +68,11 @@ def main():
             reply = replies.get(path, replies.get("*", {"status": 404, "body": ""}))
             if "flood" in reply:
                 self.flood(reply["flood"])
+                return
+            if "raw" in reply:
+                self.wfile.write(reply["raw"].encode("latin-1"))
+                self.wfile.flush()
+                self.close_connection = True
                 return
             for status in reply.get("interim", []):
                 self.wfile.write(b"HTTP/1.1 %d Early Hints\r\n"

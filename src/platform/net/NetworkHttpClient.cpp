@@ -2,6 +2,7 @@
 
 #include "platform/core/ApplicationInfo.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -15,19 +16,33 @@
 #include <cmath>
 
 namespace qm {
+namespace {
+constexpr int maximumRedirects = 5;
+} // namespace
 
-// One request in flight. Owned by its reply; reports once, then goes away with it.
+// One request in flight, and the redirects it leads to: each hop is a request
+// of its own, made here (Qt's own following ends a chain of two hops on one
+// host with no reply). Owned by its reply; reports once, then goes away with it.
 class NetworkHttpClient::Transfer final : public QObject {
 public:
-    Transfer(QNetworkReply* reply, qint64 cap, double timeout, Completion completion)
-        : QObject(reply), reply_(reply), host_(reply->url().host()), cap_(cap),
-          completion_(std::move(completion)) {
+    struct Exchange {
+        QNetworkAccessManager* manager;
+        qint64 cap;
+        QDeadlineTimer deadline;
+        int hopsLeft;
+        // Hosts whose certificate names them, checked on an earlier hop.
+        QSet<QString> verifiedHosts;
+    };
+
+    Transfer(const QNetworkRequest& request, Exchange exchange, Completion completion)
+        : reply_(exchange.manager->get(request)), host_(request.url().host()),
+          exchange_(std::move(exchange)), completion_(std::move(completion)) {
+        setParent(reply_);
         // Keep Qt from buffering much more than we are about to read.
         reply_->setReadBufferSize(64 * 1024);
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
-        const double ms = std::ceil(std::clamp(timeout, 0.0, 86400.0) * 1000);
-        timer_.setInterval(static_cast<int>(ms));
+        timer_.setInterval(static_cast<int>(exchange_.deadline.remainingTime()));
         connect(&timer_, &QTimer::timeout, this, [this] {
             abort(HttpError::Code::timedOut, QStringLiteral("The request timed out."));
         });
@@ -36,7 +51,6 @@ public:
             checkDeclaredLength();
         });
         connect(reply_, &QNetworkReply::readyRead, this, &Transfer::read);
-        connect(reply_, &QNetworkReply::redirected, this, &Transfer::redirected);
         connect(reply_, &QNetworkReply::encrypted, this, [this] { checkPeerNames(false); });
         connect(reply_, &QNetworkReply::finished, this, &Transfer::finished);
         timer_.start();
@@ -54,7 +68,7 @@ private:
 
     void checkDeclaredLength() {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap_ && !isRedirect())
+        if (length.isValid() && length.toLongLong() > exchange_.cap && !isRedirect())
             abort(HttpError::Code::bodyTooLarge, QStringLiteral("The reply was too large."));
     }
 
@@ -68,9 +82,9 @@ private:
         if (aborted_)
             return;
         // Read one byte past the cap at most: enough to know it was passed.
-        const QByteArray chunk = reply_->read(cap_ + 1 - body_.size());
+        const QByteArray chunk = reply_->read(exchange_.cap + 1 - body_.size());
         body_ += chunk;
-        if (body_.size() > cap_)
+        if (body_.size() > exchange_.cap)
             abort(HttpError::Code::bodyTooLarge, QStringLiteral("The reply was too large."));
     }
 
@@ -81,29 +95,51 @@ private:
     // connection's chain and name, and the host is one this exchange checked.
     void checkPeerNames(bool headArrived) {
         const QSslCertificate leaf = reply_->sslConfiguration().peerCertificate();
-        if (leaf.isNull() && (!headArrived || verifiedHosts_.contains(host_)))
+        if (leaf.isNull() && (!headArrived || exchange_.verifiedHosts.contains(host_)))
             return;
         if (!namesHost(leaf.subjectAlternativeNames(), host_))
             return abort(HttpError::Code::tls,
                          QStringLiteral("The certificate does not name the host."));
-        verifiedHosts_.insert(host_);
+        exchange_.verifiedHosts.insert(host_);
     }
 
-    void redirected(const QUrl& target) {
-        if (target.scheme() != QLatin1String("https"))
-            return abort(HttpError::Code::transport,
-                         QStringLiteral("Refused to follow a redirect away from https."));
-        host_ = target.host();
-        emit reply_->redirectAllowed();
+    // The next hop, as a request of its own with what is left of the time.
+    void follow(const QByteArray& location) {
+        const QUrl target = reply_->url().resolved(QUrl::fromEncoded(location));
+        if (target.scheme() != QLatin1String("https") || target.host().isEmpty())
+            return report(
+                std::nullopt,
+                HttpError{HttpError::Code::transport,
+                          QStringLiteral("Refused to follow a redirect away from https.")});
+        if (exchange_.hopsLeft <= 0)
+            return report(std::nullopt, HttpError{HttpError::Code::transport,
+                                                  QStringLiteral("Too many redirects.")});
+        QNetworkRequest next = reply_->request();
+        next.setUrl(target);
+        --exchange_.hopsLeft;
+        reply_->deleteLater();
+        new Transfer(next, std::move(exchange_), std::move(completion_));
+    }
+
+    // The one length a reply states, digits only; nullopt for none or one
+    // that cannot be read (a sign, a list, two headers, past any size).
+    static std::optional<qint64> statedLength(const QByteArray& value) {
+        if (value.isEmpty() || value.size() > 18 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        return value.toLongLong();
     }
 
     // What Qt hands over as a reply but is not a whole one.
     std::optional<QString> incomplete() const {
         const int s = status();
+        // Qt reads the first three digits of a longer status.
+        const QByteArray reason =
+            reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        if (s > 599 || (!reason.isEmpty() && reason.front() >= '0' && reason.front() <= '9'))
+            return QStringLiteral("The reply's status is not an HTTP status.");
         if (s < 200)
             return QStringLiteral("No final reply.");
-        if (isRedirect() && reply_->hasRawHeader("Location"))
-            return QStringLiteral("Too many redirects.");
         const QByteArray coding = reply_->rawHeader("Content-Encoding");
         if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0)
             return QStringLiteral("A compressed reply.");
@@ -111,8 +147,15 @@ private:
         // length, so such a body could be cut anywhere.
         const bool chunked =
             reply_->rawHeader("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) == 0;
-        if (s != 204 && s != 304 && !chunked && !reply_->hasRawHeader("Content-Length"))
+        if (s == 204 || s == 304 || chunked)
+            return std::nullopt;
+        if (!reply_->hasRawHeader("Content-Length"))
             return QStringLiteral("The reply did not state its length.");
+        // Qt joins repeated headers with ", ", and reads an unreadable length
+        // as none: until the connection ends.
+        const auto length = statedLength(reply_->rawHeader("Content-Length").trimmed());
+        if (!length || *length != body_.size())
+            return QStringLiteral("The reply's length cannot be read.");
         return std::nullopt;
     }
 
@@ -125,6 +168,11 @@ private:
             read();
         if (aborted_)
             return report(std::nullopt, aborted_);
+        const int s = status();
+        const bool moved = s == 301 || s == 302 || s == 303 || s == 307 || s == 308;
+        if (moved && reply_->hasRawHeader("Location") &&
+            (reply_->error() == QNetworkReply::NoError || isHttpReply()))
+            return follow(reply_->rawHeader("Location"));
         if (reply_->error() == QNetworkReply::NoError || isHttpReply()) {
             if (const auto why = incomplete())
                 return report(std::nullopt, HttpError{HttpError::Code::transport, *why});
@@ -157,8 +205,7 @@ private:
 
     QNetworkReply* reply_;
     QString host_;
-    QSet<QString> verifiedHosts_;
-    qint64 cap_;
+    Exchange exchange_;
     Completion completion_;
     QTimer timer_;
     QByteArray body_;
@@ -239,15 +286,20 @@ void NetworkHttpClient::get(const HttpRequest& request, Completion completion) {
     r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                   QNetworkRequest::UserVerifiedRedirectPolicy);
-    r.setMaximumRedirectsAllowed(5);
+    // Each hop is followed by the transfer itself.
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     r.setTransferTimeout(0); // our own timer bounds the whole exchange
 
     r.setSslConfiguration(*ssl_);
 
-    QNetworkReply* reply = manager_->get(r);
-    new Transfer(reply, options_.maximumBodySize, request.timeoutInterval, std::move(completion));
+    const double ms = std::ceil(std::clamp(request.timeoutInterval, 0.0, 86400.0) * 1000);
+    new Transfer(r,
+                 {manager_.get(),
+                  options_.maximumBodySize,
+                  QDeadlineTimer(static_cast<qint64>(ms), Qt::PreciseTimer),
+                  maximumRedirects,
+                  {}},
+                 std::move(completion));
 }
 
 } // namespace qm

@@ -24,7 +24,8 @@ class ApplicationInfo;
 //   would add the user's locale as Accept-Language, so that is set to "*".
 //   No compression is asked for, no cookies are sent or kept, no cache is
 //   used, HTTP/1.1 only.
-// - Follows up to 5 redirects, https to https only; any other redirect fails.
+// - Follows up to 5 redirects (301, 302, 303, 307, 308), https to https only,
+//   each as a request of its own; any other redirect fails.
 // - A reply with any HTTP status (404, 500) is a reply: its body, no error.
 //   Its body must come whole: a body of no stated length (ended by closing
 //   the connection, which Qt cannot tell from a reset) is refused, as is a
