@@ -295,6 +295,18 @@ TEST_F(HttpsFeed, ConnectionRefusedIsAFailure) {
     EXPECT_EQ(Feed::outcome(r.body, r.error, 11), ReplyOutcome::failure());
 }
 
+// The body as it was sent, or a transport failure and no body.
+void expectWholeOrNone(const Fetched& r, const QByteArray& sent, bool whole) {
+    if (whole) {
+        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
+        EXPECT_EQ(r.body, sent);
+        return;
+    }
+    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
+    EXPECT_EQ(r.error->code, HttpError::Code::transport);
+    EXPECT_FALSE(r.body.has_value());
+}
+
 // A body comes whole or not at all: a connection that ends before the stated
 // length or the last chunk is a failure, and so is a body of no stated length,
 // which a reset would cut without a trace.
@@ -320,14 +332,7 @@ TEST_P(HttpsFeedFraming, ABodyComesWholeOrNotAtAll) {
     serve(reply);
     ProcessHttpClient client(child());
     const Fetched r = fetch(client, feedRequest());
-    if (c.whole) {
-        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
-        EXPECT_EQ(r.body, newerFeed.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
-    EXPECT_EQ(r.error->code, HttpError::Code::transport);
-    EXPECT_FALSE(r.body.has_value());
+    expectWholeOrNone(r, newerFeed.toUtf8(), c.whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,14 +372,7 @@ TEST_P(HttpsFeedHead, OnlyAClearlyFramedReplyCounts) {
                        QString::fromLatin1(c.statusLine + "\r\n" + framing + "\r\n" + body)}});
     ProcessHttpClient client(child());
     const Fetched r = fetch(client, feedRequest());
-    if (c.whole) {
-        ASSERT_FALSE(r.error.has_value()) << r.error->message.toStdString();
-        EXPECT_EQ(r.body, body);
-        return;
-    }
-    ASSERT_TRUE(r.error.has_value()) << "a body of " << r.body->size();
-    EXPECT_EQ(r.error->code, HttpError::Code::transport);
-    EXPECT_FALSE(r.body.has_value());
+    expectWholeOrNone(r, body, c.whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -237,14 +237,14 @@ bool Preferences::setAsideDamaged() const {
             }
         }
     }
-    // Named by the time, and after any copy made in the same millisecond.
+    // Named by the time, and sorting after every copy kept, those made in the
+    // same millisecond too.
     const QString base =
-        path_ + QStringLiteral(".damaged-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+        prefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
     QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = base + QStringLiteral("-%1").arg(n);
-    if (!QFile::rename(path_, aside))
+    for (int n = 2; folder.exists(aside) || (!copies.isEmpty() && aside <= copies.last()); ++n)
+        aside = base + QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0'));
+    if (!QFile::rename(path_, folder.filePath(aside)))
         return false;
     for (qsizetype i = 0; i + keptDamagedCopies <= copies.size(); ++i)
         QFile::remove(folder.filePath(copies[i]));
