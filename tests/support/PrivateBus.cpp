@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -24,14 +25,28 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
-PrivateBus::PrivateBus(const char* addressVariable)
+PrivateBus::PrivateBus(const char* addressVariable, bool startsServices)
     : name_(QStringLiteral("private-bus-%1").arg(counter.fetchAndAddRelaxed(1))) {
+    QStringList arguments{QStringLiteral("--session")};
+    if (!startsServices) {
+        // A session bus's rules without its service folders.
+        const QString file = config_.filePath(QStringLiteral("bus.conf"));
+        QFile config(file);
+        if (!config.open(QIODevice::WriteOnly) ||
+            config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                         "<auth>EXTERNAL</auth><policy context=\"default\">"
+                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>") < 0)
+            return;
+        config.close();
+        arguments = {QStringLiteral("--config-file=") + file};
+    }
     daemon_.setStandardErrorFile(QProcess::nullDevice());
     // The daemon ends with the test program, even when that crashes.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+                  arguments + QStringList{QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                          QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(10'000))
         return;
     while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10'000)) {

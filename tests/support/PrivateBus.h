@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,7 +23,9 @@ bool waitFor(const std::function<bool()>& done,
 // the test starts use it too.
 class PrivateBus {
 public:
-    explicit PrivateBus(const char* addressVariable = nullptr);
+    // startsServices: whether the bus starts the services installed here on
+    // demand, as a session's does.
+    explicit PrivateBus(const char* addressVariable = nullptr, bool startsServices = true);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -37,6 +40,7 @@ public:
 
 private:
     QProcess daemon_;
+    QTemporaryDir config_;
     QString address_;
     QString name_;
     mutable QStringList others_;

@@ -9,8 +9,26 @@
 
 namespace qm {
 
-FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, Sender sender)
-    : bus_(std::move(bus)), sender_(std::move(sender)) {}
+FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, Sender sender,
+                                                   int timeoutMs)
+    : bus_(std::move(bus)), sender_(std::move(sender)), timeoutMs_(timeoutMs) {}
+
+bool FreedesktopNotifications::taken(const QDBusError& error) {
+    switch (error.type()) {
+    case QDBusError::NoError:
+    // Sent, and then no answer in time, or the service left before it answered.
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+    // An answer this side cannot read.
+    case QDBusError::InvalidSignature:
+    case QDBusError::InternalError:
+        return true;
+    default:
+        // No service, no bus, or the service said no.
+        return false;
+    }
+}
 
 void FreedesktopNotifications::post(const QString& summary, const QString& body,
                                     std::function<void(bool taken)> done) {
@@ -22,13 +40,13 @@ void FreedesktopNotifications::post(const QString& summary, const QString& body,
     // No id to replace, no actions, and the service's own timeout.
     call << sender_.appName << 0u << sender_.icon << summary << body << QStringList() << hints
          << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs_), &context_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
                      [done = std::move(done)](QDBusPendingCallWatcher* finished) {
                          finished->deleteLater();
                          const QDBusPendingReply<uint> reply = *finished;
                          if (done)
-                             done(!reply.isError());
+                             done(taken(reply.error()));
                      });
 }
 

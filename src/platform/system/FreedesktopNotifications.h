@@ -3,6 +3,7 @@
 #include "platform/system/DesktopNotifications.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
 
 namespace qm {
@@ -19,7 +20,12 @@ public:
         QString desktopEntry;
     };
 
-    FreedesktopNotifications(QDBusConnection bus, Sender sender);
+    // timeoutMs: how long a call may wait for the service's answer (-1: D-Bus's own).
+    FreedesktopNotifications(QDBusConnection bus, Sender sender, int timeoutMs = -1);
+
+    // Whether a Notify call that ended so reached the service and was not
+    // refused: a late, wrong-typed or cut-off answer still means it was shown.
+    static bool taken(const QDBusError& error);
 
     void post(const QString& summary, const QString& body,
               std::function<void(bool taken)> done) override;
@@ -27,6 +33,7 @@ public:
 private:
     QDBusConnection bus_;
     Sender sender_;
+    int timeoutMs_;
     // Replies are dropped once this object is gone.
     QObject context_;
 };
