@@ -103,6 +103,18 @@ Options:
         <translation>يمكن أن يتكوّن اسم العدّاد من %1 محرفًا على الأكثر</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>يجب أن يكون اسم العدّاد نصًا صالحًا بترميز UTF-8</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>لا يمكن أن يحتوي اسم العدّاد على محارف تنسيق غير مرئية</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>يمكن أن يشغل اسم العدّاد %1 بايت على الأكثر</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

@@ -103,6 +103,18 @@ Optionen:
         <translation>der Name eines Zählers darf höchstens %1 Zeichen lang sein</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>der Name eines Zählers muss gültiger UTF-8-Text sein</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>der Name eines Zählers darf keine unsichtbaren Formatierungszeichen enthalten</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>der Name eines Zählers darf höchstens %1 Bytes belegen</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

@@ -103,6 +103,18 @@ Opciones:
         <translation>el nombre de un contador puede tener como máximo %1 caracteres</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>el nombre de un contador debe ser texto UTF-8 válido</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>el nombre de un contador no puede contener caracteres de formato invisibles</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>el nombre de un contador puede ocupar como máximo %1 bytes</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

@@ -103,6 +103,18 @@ Options:
         <translation>le nom d’un compteur peut avoir au plus %1 caractères</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>le nom d’un compteur doit être un texte UTF-8 valide</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>le nom d’un compteur ne peut pas contenir de caractères de mise en forme invisibles</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>le nom d’un compteur peut occuper au plus %1 octets</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1 : %2</translation>

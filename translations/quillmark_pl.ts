@@ -103,6 +103,18 @@ Opcje:
         <translation>nazwa licznika może mieć najwyżej %1 znaki</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>nazwa licznika musi być poprawnym tekstem UTF-8</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>nazwa licznika nie może zawierać niewidocznych znaków formatujących</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>nazwa licznika może zajmować najwyżej %1 bajtów</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

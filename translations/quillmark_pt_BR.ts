@@ -103,6 +103,18 @@ Opções:
         <translation>o nome de um contador pode ter no máximo %1 caracteres</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>o nome de um contador deve ser um texto UTF-8 válido</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>o nome de um contador não pode conter caracteres de formatação invisíveis</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>o nome de um contador pode ocupar no máximo %1 bytes</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

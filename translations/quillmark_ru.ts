@@ -103,6 +103,18 @@ Options:
         <translation>имя счётчика может содержать не более %1 символов</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>имя счётчика должно быть корректным текстом UTF-8</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>имя счётчика не может содержать невидимые символы форматирования</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>имя счётчика может занимать не более %1 байт</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1: %2</translation>

@@ -103,6 +103,18 @@ Options:
         <translation>计数器名称最多 %1 个字符</translation>
     </message>
     <message>
+        <source>a counter&apos;s name must be valid UTF-8 text</source>
+        <translation>计数器的名称必须是有效的 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name cannot hold invisible formatting characters</source>
+        <translation>计数器的名称不能包含不可见的格式字符</translation>
+    </message>
+    <message>
+        <source>a counter&apos;s name can take at most %1 bytes</source>
+        <translation>计数器的名称最多占 %1 个字节</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <extracomment>A counter&apos;s name, then what it shows: &quot;Work: 12 days&quot;</extracomment>
         <translation>%1：%2</translation>

@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QTextBoundaryFinder>
 
 namespace qm {
 
 CounterCheck Counter::named(const QString& name) {
-    const QString trimmed = name.trimmed();
+    // One spelling of each text: "café" typed composed or decomposed is one name.
+    const QString trimmed = name.trimmed().normalized(QString::NormalizationForm_C);
     if (trimmed.isEmpty())
         return {std::nullopt,
                 QCoreApplication::translate("Counter", "a counter's name cannot be empty")};
@@ -23,11 +26,37 @@ CounterCheck Counter::named(const QString& name) {
             return {std::nullopt,
                     QCoreApplication::translate(
                         "Counter", "a counter's name cannot hold a control character")};
-    // Folder names are at most 255 bytes.
-    if (codePoints.size() > longestName || trimmed.toUtf8().size() > 255)
+    // What bytes that were not UTF-8 became on the way in: two such names
+    // would be one.
+    if (trimmed.contains(QChar::ReplacementCharacter))
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Counter", "a counter's name must be valid UTF-8 text")};
+    // Direction overrides and isolates, zero-width spaces and joiners: a name
+    // that reads like another, or turns the title around.
+    for (const char32_t c : codePoints)
+        if (QChar::category(c) == QChar::Other_Format)
+            return {std::nullopt,
+                    QCoreApplication::translate(
+                        "Counter", "a counter's name cannot hold invisible formatting characters")};
+    // Characters as the eye counts them: an emoji with its modifiers is one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    qsizetype characters = 0;
+    while (graphemes.toNextBoundary() > 0)
+        ++characters;
+    if (characters > longestName)
         return {std::nullopt, QCoreApplication::translate(
                                   "Counter", "a counter's name can have at most %1 characters")
                                   .arg(inLocaleDigits(QString::number(longestName)))};
+    // A folder's name is at most 255 bytes.
+    if (trimmed.toUtf8().size() > 255)
+        return {std::nullopt,
+                QCoreApplication::translate("Counter", "a counter's name can take at most %1 bytes")
+                    .arg(inLocaleDigits(QStringLiteral("255")))};
+    // A name that differs from an existing counter's in case alone is that counter.
+    const QDir counters(Preferences::configHome() + QStringLiteral("/quillmark/counters"));
+    for (const QString& existing : counters.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (existing != trimmed && existing.toCaseFolded() == trimmed.toCaseFolded())
+            return {Counter(existing), {}};
     return {Counter(trimmed), {}};
 }
 

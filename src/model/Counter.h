@@ -13,14 +13,17 @@ struct CounterCheck;
 // item, instance name and login entry, all derived from its name.
 class Counter {
 public:
-    // Longest name, in characters.
+    // Longest name, in characters as the eye counts them (graphemes).
     static constexpr qsizetype longestName = 64;
 
     // The default counter: today's file and names.
     Counter() = default;
 
-    // A counter for `name`, with spaces around it dropped. Refused: an empty
-    // name, "." and "..", a "/" or a control character, one that is too long.
+    // A counter for `name`, with spaces around it dropped, in Unicode's
+    // composed form (NFC). Refused: an empty name, "." and "..", a "/", a
+    // control or invisible formatting character, text that was not UTF-8, more
+    // than 64 characters as the eye counts them or 255 bytes. A name that
+    // differs from an existing counter's in case alone gives that counter.
     static CounterCheck named(const QString& name);
 
     bool isDefault() const { return name_.isEmpty(); }

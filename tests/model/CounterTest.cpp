@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -79,5 +80,47 @@ TEST(Counter, ANameIsTrimmedAndOneThatCouldEscapeItsFolderIsRefused) {
         const auto checked = Counter::named(name);
         EXPECT_FALSE(checked.counter) << name.toStdString();
         EXPECT_FALSE(checked.error.isEmpty()) << name.toStdString();
+    }
+}
+
+TEST(Counter, NamesThatLookAlikeAreOneCounterOrRefusedEachWithItsOwnReason) {
+    test::TempConfigHome home;
+    QDir().mkpath(home.path() + QStringLiteral("/quillmark/counters/Work"));
+    const QString composed = QStringLiteral("caf\u00e9");
+    const struct {
+        const char* what;
+        QString name;
+        QString counter;              // the counter it gives; empty: refused
+        const char* reason = nullptr; // a word the refusal holds
+    } cases[] = {
+        {"decomposed", QStringLiteral("cafe\u0301"), composed},
+        {"composed", composed, composed},
+        {"another case of an existing counter", QStringLiteral("work"), QStringLiteral("Work")},
+        {"another case of no existing counter", QStringLiteral("HOME"), QStringLiteral("HOME")},
+        // Each a letter and a mark with no composed form: 64 characters, 128 code points.
+        {"64 letters with marks", QStringLiteral("g\u0308").repeated(64),
+         QStringLiteral("g\u0308").repeated(64)},
+        {"64 emoji with skin tones",
+         QStringLiteral("\U0001F44D\U0001F3FD").repeated(64),
+         {},
+         "bytes"},
+        {"bytes that were not UTF-8", QStringLiteral("x\uFFFD"), {}, "UTF-8"},
+        {"a zero-width space", QStringLiteral("Wo\u200Brk"), {}, "formatting"},
+        {"a right-to-left override", QStringLiteral("\u202Ekrow"), {}, "formatting"},
+        {"a directional isolate", QStringLiteral("a\u2067b\u2069"), {}, "formatting"},
+        {"65 characters", QString(65, QChar(u'x')), {}, "characters"},
+        {"64 characters in 256 bytes", QStringLiteral("\U0001F6AD").repeated(64), {}, "bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto checked = Counter::named(c.name);
+        if (c.counter.isEmpty()) {
+            EXPECT_FALSE(checked.counter);
+            EXPECT_TRUE(checked.error.contains(QLatin1String(c.reason)))
+                << checked.error.toStdString();
+        } else {
+            ASSERT_TRUE(checked.counter) << checked.error.toStdString();
+            EXPECT_EQ(checked.counter->name(), c.counter);
+        }
     }
 }
