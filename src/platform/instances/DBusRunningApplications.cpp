@@ -132,22 +132,25 @@ RunningApplications::Claim DBusRunningApplications::claimPrimary(const QString& 
     // With `replace`, a running instance gives the name up (each allows it) and ends.
     const auto queueing = replace ? QDBusConnectionInterface::ReplaceExistingService
                                   : QDBusConnectionInterface::DontQueueService;
+    // Watched before it is asked for: a later instance may take the name the
+    // moment it is granted, and the bus says so once; a watch set up after the
+    // grant would miss that, and two instances would run on.
+    primaryWatch_ = std::make_unique<QObject>();
+    QObject::connect(bus, &QDBusConnectionInterface::serviceUnregistered, primaryWatch_.get(),
+                     [this, identifier, onReplaced](const QString& name) {
+                         if (name != identifier || primaryName_ != identifier)
+                             return;
+                         primaryName_.clear();
+                         if (onReplaced)
+                             onReplaced();
+                     });
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
             bus->registerService(identifier, queueing, QDBusConnectionInterface::AllowReplacement);
         if (!reply.isValid())
-            return Claim::unavailable;
+            break;
         if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
             primaryName_ = identifier;
-            primaryWatch_ = std::make_unique<QObject>();
-            QObject::connect(bus, &QDBusConnectionInterface::serviceUnregistered,
-                             primaryWatch_.get(), [this, onReplaced](const QString& name) {
-                                 if (name != primaryName_)
-                                     return;
-                                 primaryName_.clear();
-                                 if (onReplaced)
-                                     onReplaced();
-                             });
             return Claim::primary;
         }
         QDBusMessage show = QDBusMessage::createMethodCall(
@@ -155,13 +158,16 @@ RunningApplications::Claim DBusRunningApplications::claimPrimary(const QString& 
             QLatin1String(InstanceEndpoint::interfaceName), QStringLiteral("ShowPanel"));
         show.setAutoStartService(false);
         const QDBusMessage answer = bus_.call(show, QDBus::Block, 5'000);
-        if (answer.type() == QDBusMessage::ReplyMessage)
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            primaryWatch_.reset();
             return Claim::handedOver;
+        }
         const QString error = answer.errorName();
         if (error != u"org.freedesktop.DBus.Error.ServiceUnknown" &&
             error != u"org.freedesktop.DBus.Error.NameHasNoOwner")
-            return Claim::unavailable;
+            break;
     }
+    primaryWatch_.reset();
     return Claim::unavailable;
 }
 
