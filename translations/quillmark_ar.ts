@@ -234,6 +234,10 @@ Options:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>المحطة التالية: %1، بعد %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>تعذّرت قراءة ملف التفضيلات: فهو أكبر من %1 ميبيبايت أو متداخل بعمق كبير. يُترك كما هو، وتبقى التغييرات حتى إغلاق Quillmark.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

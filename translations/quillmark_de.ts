@@ -213,6 +213,10 @@ Optionen:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Nächster Meilenstein: %1, noch %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>Ihre Einstellungsdatei kann nicht gelesen werden: Sie ist größer als %1 MiB oder zu tief verschachtelt. Sie bleibt, wie sie ist; Änderungen gelten, bis Quillmark beendet wird.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

@@ -213,6 +213,10 @@ Opciones:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Próximo hito: %1, dentro de %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>No se puede leer tu archivo de preferencias: supera los %1 MiB o está anidado demasiado. Se deja como está; los cambios duran hasta que cierres Quillmark.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

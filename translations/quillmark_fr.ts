@@ -213,6 +213,10 @@ Options:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Prochaine étape : %1, dans %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>Votre fichier de préférences ne peut pas être lu : il dépasse %1 Mio ou est imbriqué trop profondément. Il est laissé tel quel ; les changements valent jusqu’à la fermeture de Quillmark.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

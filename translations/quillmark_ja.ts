@@ -208,6 +208,10 @@ Options:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>次の節目: %1（あと%2）</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>設定ファイルを読み込めません。%1 MiB を超えているか、入れ子が深すぎます。ファイルはそのままにし、変更は Quillmark を終了するまで有効です。</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

@@ -218,6 +218,10 @@ Opcje:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Następny kamień milowy: %1, za %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>Nie można odczytać pliku preferencji: jest większy niż %1 MiB lub zbyt głęboko zagnieżdżony. Pozostaje bez zmian; zmiany obowiązują do zamknięcia Quillmark.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

@@ -213,6 +213,10 @@ Opções:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Próximo marco: %1, daqui a %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>Seu arquivo de preferências não pode ser lido: passa de %1 MiB ou está aninhado demais. Ele fica como está; as mudanças valem até o Quillmark ser fechado.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

@@ -218,6 +218,10 @@ Options:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>Следующая дата: %1, через %2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>Не удаётся прочитать файл настроек: он больше %1 МиБ или слишком глубоко вложен. Он остаётся как есть; изменения действуют до закрытия Quillmark.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

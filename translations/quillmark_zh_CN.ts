@@ -208,6 +208,10 @@ Options:
         <extracomment>%1 is the next milestone (&quot;100 days&quot;, &quot;1 year&quot;), %2 how far off it is (&quot;12 days&quot;).</extracomment>
         <translation>下一个里程碑：%1，还有%2</translation>
     </message>
+    <message>
+        <source>Your preferences file cannot be read: it is larger than %1 MiB or nested too deeply. It is left as it is; changes last until Quillmark quits.</source>
+        <translation>无法读取偏好设置文件：它超过 %1 MiB 或嵌套过深。文件保持原样；更改在退出 Quillmark 之前有效。</translation>
+    </message>
 </context>
 <context>
     <name>StatusMenu</name>

@@ -279,4 +279,19 @@ QString Settings::breakdown() const {
     return pieces.join(QCoreApplication::translate("Settings", ", ", "breakdown separator"));
 }
 
+bool Settings::preferencesTooLarge() const {
+    // As the file is now.
+    const Preferences prefs = env_.preferences();
+    prefs.object(QString::fromLatin1(key));
+    return prefs.tooLarge();
+}
+
+QString Settings::preferencesTooLargeText() {
+    return QCoreApplication::translate(
+               "Settings", "Your preferences file cannot be read: it is larger than %1 MiB or "
+                           "nested too deeply. It is left as it is; changes last until "
+                           "Quillmark quits.")
+        .arg(inLocaleDigits(QString::number(Preferences::maxFileSize >> 20)));
+}
+
 } // namespace qm

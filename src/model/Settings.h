@@ -80,6 +80,12 @@ public:
     // "Next: 100 days, in 12 days"; empty without a start date.
     QString nextMilestoneText() const;
 
+    // The preferences file was found too large or too deeply nested to read: it
+    // is left as it is, and changes hold for this session only.
+    bool preferencesTooLarge() const;
+    // What the panel says then.
+    static QString preferencesTooLargeText();
+
     // "since " and the start date in the locale's long style; empty without a start date.
     QString sinceText() const;
     // "1 year, 2 months, 1 week, 3 days", "0 days"; empty without a start date.

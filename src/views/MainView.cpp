@@ -28,12 +28,17 @@ MainView::MainView(ViewServices services, QWidget* parent)
           services_.clock, this)),
       loginToggle_(new QCheckBox(tr("Open at login"), this)),
       milestoneToggle_(new QCheckBox(tr("Tell me at milestones"), this)),
-      nextMilestone_(new QLabel(this)), updateRowSlot_(new QVBoxLayout),
-      checkButtonSlot_(new QHBoxLayout), quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
+      nextMilestone_(new QLabel(this)),
+      notice_(new QLabel(Settings::preferencesTooLargeText(), this)),
+      updateRowSlot_(new QVBoxLayout), checkButtonSlot_(new QHBoxLayout),
+      quitButton_(new QPushButton(tr("Quit Quillmark"), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = style::column(this);
     style::addCounterName(layout, services_.counterName, this);
     style::addHeader(layout, count_, 22, {since_, breakdown_});
+    notice_->setWordWrap(true);
+    notice_->setTextFormat(Qt::PlainText);
+    layout->addWidget(notice_);
 
     layout->addWidget(style::divider(this));
     auto* startDate = new QLabel(tr("Start date"), this);
@@ -116,6 +121,7 @@ void MainView::reload() {
     }
     nextMilestone_->setText(settings.nextMilestoneText());
     nextMilestone_->setVisible(settings.milestoneAlerts());
+    notice_->setVisible(settings.preferencesTooLarge());
 }
 
 void MainView::setLaunchAtLogin(bool value) {

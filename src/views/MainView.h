@@ -33,6 +33,8 @@ public:
     QCheckBox* milestoneToggle() const { return milestoneToggle_; }
     // "Next: 100 days, in 12 days", shown while milestones are told.
     QLabel* nextMilestoneLabel() const { return nextMilestone_; }
+    // Shown while the preferences file is too large to read.
+    QLabel* preferencesNotice() const { return notice_; }
     QPushButton* quitButton() const { return quitButton_; }
     // Where the update row goes: between the toggle and the bottom row.
     QBoxLayout* updateRowSlot() const { return updateRowSlot_; }
@@ -58,6 +60,7 @@ private:
     QCheckBox* loginToggle_;
     QCheckBox* milestoneToggle_;
     QLabel* nextMilestone_;
+    QLabel* notice_;
     QBoxLayout* updateRowSlot_;
     QBoxLayout* checkButtonSlot_;
     QWidget* updateRow_ = nullptr;

@@ -21,6 +21,7 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
                                services_.clock, this)),
       quitButton_(new QPushButton(tr("Quit"), this)),
       startButton_(new QPushButton(tr("Start counting"), this)),
+      notice_(new QLabel(Settings::preferencesTooLargeText(), this)),
       watch_(services_.settings.objectWillChange(), *this, [this] { reload(); }) {
     auto* layout = style::column(this);
     style::addCounterName(layout, services_.counterName, this);
@@ -29,6 +30,9 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
                                       "any time by clicking the count in your menu bar."),
                                    this);
     style::addHeader(layout, title, 20, {explanation});
+    notice_->setWordWrap(true);
+    notice_->setTextFormat(Qt::PlainText);
+    layout->addWidget(notice_);
 
     layout->addWidget(chooser_);
 
@@ -49,10 +53,12 @@ WelcomeView::WelcomeView(ViewServices services, QWidget* parent)
         connect(shortcut, &QShortcut::activated, startButton_, &QPushButton::click);
     }
     followLayoutOrder(*this);
+    notice_->setVisible(services_.settings.preferencesTooLarge());
 }
 
 void WelcomeView::reload() {
     chooser_->reload();
+    notice_->setVisible(services_.settings.preferencesTooLarge());
 }
 
 void WelcomeView::startCounting() {

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace qm {
@@ -29,6 +30,8 @@ public:
     DateChooser* chooser() const { return chooser_; }
     QPushButton* startButton() const { return startButton_; }
     QPushButton* quitButton() const { return quitButton_; }
+    // Shown while the preferences file is too large to read.
+    QLabel* preferencesNotice() const { return notice_; }
 
 private:
     ViewServices services_;
@@ -36,6 +39,7 @@ private:
     DateChooser* chooser_;
     QPushButton* quitButton_;
     QPushButton* startButton_;
+    QLabel* notice_;
     ModelWatch watch_;
 };
 

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,6 +402,21 @@ TEST_P(LayoutAudit, EveryTextIsWholeAndEveryControlInItsPlace) {
                         OpenPanel open(start, language);
                         ASSERT_TRUE(open.panel().isVisible());
                         EXPECT_EQ(audit(open.panel(), "main view"), QStringList());
+
+                        // The preferences file grown too large to read: the panel says so.
+                        {
+                            QFile file(open.home.preferencesPath());
+                            ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                                        file.resize(Preferences::maxFileSize + 1));
+                        }
+                        open.settings.setMilestoneAlerts(false);
+                        open.settings.setMilestoneAlerts(true);
+                        test::settle();
+                        EXPECT_EQ(audit(open.panel(), "preferences too large"), QStringList());
+                        ASSERT_TRUE(QFile::remove(open.home.preferencesPath()));
+                        open.settings.setMilestoneAlerts(false);
+                        open.settings.setMilestoneAlerts(true);
+                        test::settle();
 
                         // The update row in each of its states.
                         open.updater.check(true);

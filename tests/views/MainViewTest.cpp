@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -221,4 +223,25 @@ TEST(MainView, TheMilestoneToggleShowsTheNextMilestoneWhileOnAndFollowsTheMenu) 
     test::settle();
     EXPECT_FALSE(f.view->milestoneToggle()->isChecked());
     EXPECT_TRUE(f.view->nextMilestoneLabel()->isHidden());
+}
+
+// A file too large to read is left alone, and the panel says why the count is
+// not what the file holds; a file that reads again takes the line away.
+TEST(MainView, SaysSoWhileThePreferencesFileIsTooLargeToRead) {
+    Fixture f;
+    EXPECT_TRUE(f.view->preferencesNotice()->isHidden());
+    QFile file(f.h.home.preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(Preferences::maxFileSize + 1));
+    file.close();
+    f.h.settings->updateToday();
+    f.view->reload();
+    EXPECT_FALSE(f.view->preferencesNotice()->isHidden());
+    EXPECT_TRUE(f.view->preferencesNotice()->text().contains(u"64 MiB"_s));
+    EXPECT_EQ(QFileInfo(file).size(), Preferences::maxFileSize + 1);
+
+    ASSERT_TRUE(QFile::remove(f.h.home.preferencesPath()));
+    f.h.settings->updateToday();
+    f.view->reload();
+    EXPECT_TRUE(f.view->preferencesNotice()->isHidden());
 }
