@@ -7,6 +7,7 @@ One MATE session serves every test here; each test starts and ends its own
 instance of the program.
 """
 
+import json
 import unittest
 from datetime import date
 
@@ -59,7 +60,7 @@ class MateTest(ItemClickChecks, BarHostTest):
             with self.subTest(form=form):
                 wait_for(f"the menu entry {form!r}", lambda: self.host.pick_menu_entry(item, form))
                 wait_for(f"the label {form!r}", lambda: self.host.label(item) == form, timeout=5)
-                self.assertIn(f'"showInBar": "{stored}"', self.host.preferences_text())
+                self.assertEqual(json.loads(self.host.preferences_text()).get("showInBar"), stored)
                 self.host.steady_screenshot(f"{self.name}-bar-form-{stored}")
         self.assertEqual(self.host.stop_app(app), "", "the program wrote output")
 

@@ -19,6 +19,16 @@ QStringList StatusNotifierWatcher::labelsAtRegistration() const {
 }
 
 void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
+    if (refuseNext > 0) {
+        --refuseNext;
+        sendErrorReply(QStringLiteral("org.gnome.gjs.JSError.TypeError"),
+                       QStringLiteral("Argument two may not be null"));
+        return;
+    }
+    if (loseNext > 0) {
+        --loseNext;
+        return;
+    }
     // An item may name its bus name, or just its object path on the sender.
     const bool isPath = service.startsWith(QLatin1Char('/'));
     const QString busName = isPath ? message().service() : service;

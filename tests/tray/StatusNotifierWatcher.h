@@ -35,6 +35,10 @@ public:
     QStringList labelsAtRegistration() const;
     // The host lets an item go while it runs, with the watcher's signal.
     void dropItem(const QString& entry);
+    // The next registrations are answered with an error (as GNOME's extension
+    // does when it fails to set an item up), or accepted and then not listed.
+    std::atomic<int> refuseNext = 0;
+    std::atomic<int> loseNext = 0;
 
 public slots:
     Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString& service);

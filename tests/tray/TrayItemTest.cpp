@@ -497,6 +497,20 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherDropsItButNotWithoutEnd) {
     EXPECT_TRUE(watcher.registeredItems().isEmpty());
 }
 
+TEST_F(TrayItemTest, ARegistrationTheWatcherRefusesOrLosesIsMadeAgain) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted, then not listed");
+        TestWatcher host(*bus_);
+        auto& watcher = host.watcher();
+        (refused ? watcher.refuseNext : watcher.loseNext) = 2;
+        auto item = makeItem();
+        item->button()->setTitle(QStringLiteral("12 days"));
+        ASSERT_TRUE(waitFor([&] { return !watcher.registeredItems().isEmpty(); }));
+        EXPECT_EQ(watcher.registeredItems(), QStringList{item->serviceName() + TrayItem::itemPath});
+        EXPECT_EQ(watcher.labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
+    }
+}
+
 TEST_F(TrayItemTest, WithoutAWatcherFallsBackAtOnceAndSwitchesWhenOneAppears) {
     auto item = makeItem();
     item->button()->setTitle(QStringLiteral("12 days"));

@@ -4,6 +4,9 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
+#include <algorithm>
 
 namespace qm {
 
@@ -31,8 +34,31 @@ void WatcherRegistration::ownerChanged(const QString&, const QString&, const QSt
         ++request_;
         emit watcherMissing();
     } else {
+        retries_ = 0;
         registerItem();
     }
+}
+
+bool WatcherRegistration::namesThisItem(const QString& entry) const {
+    // Watchers name an item by its bus name, or by the sender's name with the path.
+    const auto names = [&](const QString& name) {
+        return entry == name || entry.startsWith(name + QLatin1Char('/')) ||
+               entry.startsWith(name + QLatin1Char('@'));
+    };
+    return names(itemService_) || names(bus_.baseService());
+}
+
+void WatcherRegistration::retrySoon() {
+    // A watcher that refused the item or lost it on the way (GNOME's extension,
+    // busy while a shell restarts) gets a few more tries, each a little later.
+    constexpr int mostRetries = 3;
+    if (retries_ >= mostRetries)
+        return;
+    ++retries_;
+    QTimer::singleShot(500 * retries_, this, [this, request = request_] {
+        if (request == request_)
+            registerItem();
+    });
 }
 
 void WatcherRegistration::registerItem() {
@@ -55,7 +81,8 @@ void WatcherRegistration::registerItem() {
         if (error.type() == QDBusError::ServiceUnknown ||
             error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
             emit watcherMissing();
-        // Any other failure waits for the next watcher to take the name.
+        else
+            retrySoon();
     });
 }
 
@@ -71,8 +98,21 @@ void WatcherRegistration::askWatcher(const QString& property,
 void WatcherRegistration::askAfterRegistration(quint64 request) {
     askWatcher(QStringLiteral("RegisteredStatusNotifierItems"),
                [this, request](const QDBusPendingCall& answer) {
-                   if (request == request_ && !answer.isError())
-                       emit settled();
+                   if (request != request_ || answer.isError())
+                       return;
+                   const QDBusPendingReply<QDBusVariant> reply = answer;
+                   const QVariant items = reply.value().variant();
+                   // Accepted, yet not among the watcher's items: its host never
+                   // shows it. A list that cannot be read is taken on trust.
+                   if (items.typeId() == QMetaType::QStringList) {
+                       const QStringList listed = items.toStringList();
+                       if (std::none_of(listed.begin(), listed.end(),
+                                        [this](const QString& e) { return namesThisItem(e); }))
+                           retrySoon();
+                       else
+                           retries_ = 0;
+                   }
+                   emit settled();
                });
 }
 
@@ -90,12 +130,7 @@ void WatcherRegistration::askForHost(quint64 request) {
 }
 
 void WatcherRegistration::itemUnregistered(const QString& item) {
-    // Watchers name an item by its bus name, or by the sender's name with the path.
-    const auto names = [&](const QString& name) {
-        return item == name || item.startsWith(name + QLatin1Char('/')) ||
-               item.startsWith(name + QLatin1Char('@'));
-    };
-    if (!names(itemService_) && !names(bus_.baseService()))
+    if (!namesThisItem(item))
         return;
     // GNOME's extension can fail to set up a new item on a busy machine: it
     // drops the item (and refuses the registration still open, an answer that

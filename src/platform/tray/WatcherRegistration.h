@@ -14,7 +14,8 @@ namespace qm {
 // Keeps one item registered with org.kde.StatusNotifierWatcher: registers
 // when started, again whenever a watcher takes the name (a host starting
 // or restarting) and when the watcher drops the item while it still runs
-// (a few times a minute at most), and says when there is no watcher at all. Every call to the
+// (a few times a minute at most), again a few times when a watcher refuses
+// it or accepts it without listing it, and says when there is no watcher at all. Every call to the
 // watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
 class WatcherRegistration final : public QObject {
@@ -46,6 +47,10 @@ private slots:
 private:
     void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
     void registerItem();
+    // Registers again in a moment, a few times for each watcher at most.
+    void retrySoon();
+    // Whether a watcher's entry names this item.
+    bool namesThisItem(const QString& entry) const;
     // Reads one of the watcher's properties; `answered` gets the reply.
     void askWatcher(const QString& property, std::function<void(const QDBusPendingCall&)> answered);
     void askAfterRegistration(quint64 request);
@@ -60,6 +65,8 @@ private:
     // newest last: a host that keeps dropping it is not argued with.
     QElapsedTimer clock_;
     QList<qint64> reRegistrations_;
+    // Tries since this watcher took the name that it refused or did not list.
+    int retries_ = 0;
 };
 
 } // namespace qm
