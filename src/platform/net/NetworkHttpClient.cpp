@@ -133,7 +133,8 @@ private:
     // What Qt hands over as a reply but is not a whole one.
     std::optional<QString> incomplete() const {
         const int s = status();
-        // Qt reads the first three digits of a longer status.
+        // A status of more than three digits is none: read whole it is past 599;
+        // read as three, its last digits begin the reason phrase.
         const QByteArray reason =
             reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         if (s > 599 || (!reason.isEmpty() && reason.front() >= '0' && reason.front() <= '9'))
