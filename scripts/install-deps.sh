@@ -29,6 +29,9 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev dbus dbus-bin x
            desktop-file-utils appstream lintian
            xdg-desktop-portal xdg-desktop-portal-gtk dconf-service
            at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+# Where Qt takes no font from the desktop, its users set it with qt6ct: the
+# pictures of the panel at a larger font do.
+test_pkgs+=(qt6ct)
 # MATE's panel (its notification area draws labels), marco with the schemas it
 # needs, and Cinnamon, whose tray shows StatusNotifierItems through xapp-sn-watcher.
 test_pkgs+=(mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher)

@@ -11,12 +11,13 @@ import unittest
 
 from cinnamon import Cinnamon
 from hosttest import BarHostTest, ItemClickChecks, icon_box
+from panel_pictures import PanelPictures
 
 # The status applet draws icons this large in the default 40 px panel.
 ICON_SIZE = 24
 
 
-class CinnamonTest(ItemClickChecks, BarHostTest):
+class CinnamonTest(PanelPictures, ItemClickChecks, BarHostTest):
     name = "cinnamon"
     session = Cinnamon
 

@@ -395,6 +395,34 @@ class Desktop:
         wait_for("the notification service", lambda: self.has_owner("org.freedesktop.Notifications"))
         return lambda: notify_summaries(log.read_text(errors="replace"))
 
+    # -- X clients and windows ------------------------------------------------
+
+    def run(self, *args, timeout=10, check=False):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=patient(timeout),
+                                stdin=subprocess.DEVNULL)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout if result.returncode == 0 else None
+
+    def geometry(self, window):
+        out = self.run("xwininfo", "-id", window) or ""
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        try:
+            return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        except (KeyError, ValueError):
+            return None
+
+    def windows_of_class(self, name):
+        found = []
+        for window in (self.run("xdotool", "search", "--onlyvisible", "--class", name) or "").split():
+            geometry = self.geometry(window)
+            if geometry and geometry[2] > 1 and geometry[3] > 1:
+                found.append(geometry)
+        return found
+
     # -- the screen ---------------------------------------------------------
 
     def screenshot(self, name):
@@ -457,37 +485,11 @@ class XSession(Desktop):
         map it again or move it."""
         return wait_for("the desktop's bar", self.panel_window, timeout=30, interval=0.2)
 
-    def run(self, *args, timeout=10, check=False):
-        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=patient(timeout),
-                                stdin=subprocess.DEVNULL)
-        if check and result.returncode != 0:
-            raise RuntimeError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
-        return result.stdout if result.returncode == 0 else None
-
-    def geometry(self, window):
-        out = self.run("xwininfo", "-id", window) or ""
-        fields = {}
-        for line in out.splitlines():
-            key, _, value = line.strip().partition(":")
-            fields[key] = value.strip()
-        try:
-            return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        except (KeyError, ValueError):
-            return None
-
     def click(self, x, y, button=1):
         self.run("xdotool", "mousemove", str(x), str(y), "click", str(button), check=True)
 
     def key(self, name):
         self.run("xdotool", "key", name, check=True)
-
-    def windows_of_class(self, name):
-        found = []
-        for window in (self.run("xdotool", "search", "--onlyvisible", "--class", name) or "").split():
-            geometry = self.geometry(window)
-            if geometry and geometry[2] > 1 and geometry[3] > 1:
-                found.append(geometry)
-        return found
 
 
 def notify_summaries(monitored):

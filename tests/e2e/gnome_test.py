@@ -14,6 +14,7 @@ import unittest
 import accessibility
 from desktop import APP, noon_days_ago, wait_for, WATCHER
 from gnome import SCREEN, GnomeDesktop, has_x11_session, Image
+from panel_pictures import PanelPictures
 from screen import luminance
 
 PANEL_WIDTH = 280
@@ -49,7 +50,7 @@ def menu_matches(labels):
                for label, want in zip(labels, MENU))
 
 
-class GnomeTray:
+class GnomeTray(PanelPictures):
     MODE = None
 
     @classmethod
@@ -162,6 +163,20 @@ class GnomeTray:
             except AssertionError:
                 pass
         return self.wait_panel(app, timeout=4)
+
+    # Where the pictures of the open panel come from.
+    @property
+    def name(self):
+        return f"gnome-{self.MODE}"
+
+    def picture_host(self):
+        return self.desktop
+
+    def start_for_picture(self):
+        self.app, _ = self.start(days_ago=12)
+
+    def panel_box(self):
+        return self.panel(self.app)
 
     def calls_since(self, mark):
         return self.desktop.item_calls()[mark:]

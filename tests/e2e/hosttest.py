@@ -161,7 +161,22 @@ class BarHostTest(HostTest):
         app, item = super().start_app(days_ago)
         self._tray_before = (box, shoot, before)
         self.locate_item()
+        self.addCleanup(self.stop_and_wait_until_gone, app)
         return app, item
+
+    def stop_and_wait_until_gone(self, app):
+        """Ends the program and waits until its item has left the tray. A host may
+        draw an item for a moment after the watcher dropped it (Cinnamon, Plasma),
+        and the next test's picture of the tray without its item must not show this one."""
+        if app.poll() is not None:
+            return
+        _, shoot, _ = self._tray_before
+        self.host.run("xdotool", "mousemove", "600", "400", check=True)  # no hover highlight to fade
+        shown = self.settled(shoot, "the tray").pixels
+        if app.poll() is None:
+            self.host.stop_app(app)
+        # The tray's picture leaves out the clock: what changes now is the item going.
+        self.wait_until("the ended program's item to leave the tray", lambda: shoot().pixels != shown, timeout=15)
 
     def locate_item(self):
         """Finds the item against the tray as it was before the program started."""

@@ -11,6 +11,7 @@ import unittest
 
 from hosttest import WaybarHostTest
 from labwc import Labwc
+from panel_pictures import PanelPictures
 from screen import Image
 from sway import HEIGHT, ICON_SIZE, WIDTH
 
@@ -33,7 +34,7 @@ def changed_box(after, before, step=2, threshold=20):
     return min(xs), min(ys), max(xs) - min(xs) + step, max(ys) - min(ys) + step
 
 
-class LabwcTest(WaybarHostTest):
+class LabwcTest(PanelPictures, WaybarHostTest):
     rig = Labwc
     name = "labwc"
     icon_size = ICON_SIZE
@@ -44,6 +45,9 @@ class LabwcTest(WaybarHostTest):
         self.host.click(*self.away(), action="move")
         self.screen = self.settled(lambda: Image.load(self.host.screenshot(f"{self.name}-before-panel")), "the screen")
         return app, item
+
+    def panel_box(self):
+        return self.host.has_window() and self.drawn_panel(f"{self.name}-panel-drawn")
 
     def wait_panel(self, shown=True):
         if shown:

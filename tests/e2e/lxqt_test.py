@@ -11,14 +11,16 @@ import unittest
 
 from hosttest import BarHostTest, ItemClickChecks, icon_box
 from lxqt import Lxqt
+from panel_pictures import LxqtConf, PanelPictures
 from screen import Image
 
 # The plugin's icons in the default 32 px panel.
 ICON_SIZE = 22
 
 
-class LxqtTest(ItemClickChecks, BarHostTest):
+class LxqtTest(PanelPictures, ItemClickChecks, BarHostTest):
     name = "lxqt"
+    font_setting = LxqtConf
     session = Lxqt
 
     def item_drawn(self, picture, changes):

@@ -14,10 +14,11 @@ from datetime import date
 from desktop import APP, ITEM_INTERFACE, gvariant_strings, today, wait_for
 from hosttest import MIN_CONTRAST, BarHostTest, ItemClickChecks
 from mate import Mate
+from panel_pictures import PanelPictures
 from screen import contrast, lettering, median_colour
 
 
-class MateTest(ItemClickChecks, BarHostTest):
+class MateTest(PanelPictures, ItemClickChecks, BarHostTest):
     name = "mate"
     session = Mate
 

@@ -11,6 +11,7 @@ import unittest
 
 from desktop import ITEM_INTERFACE
 from hosttest import MIN_CONTRAST, HostTest
+from panel_pictures import KdeGlobals, PanelPictures
 from plasma import Plasma
 from screen import Image, contrast, lettering, median_colour
 
@@ -122,8 +123,10 @@ class ThemeChecks:
                                     f"(rows, colour, contrast): {faint}")
 
 
-class PlasmaLight(ThemeChecks, PlasmaTest):
+class PlasmaLight(PanelPictures, ThemeChecks, PlasmaTest):
     theme = "light"
+    name = "plasma"
+    font_setting = KdeGlobals
 
     def test_clicks_on_the_item_toggle_the_panel_above_it(self):
         app, item = self.start_app(days_ago=12)

@@ -7,12 +7,13 @@ Each test runs on a session of its own: sway starts in about a second.
 import unittest
 
 from hosttest import WaybarHostTest
+from panel_pictures import PanelPictures
 from sway import BAR_HEIGHT, HEIGHT, ICON_SIZE, WIDTH, Sway
 
 PANEL_WIDTH = 280
 
 
-class SwayTest(WaybarHostTest):
+class SwayTest(PanelPictures, WaybarHostTest):
     rig = Sway
     name = "sway"
     icon_size = ICON_SIZE
@@ -20,6 +21,10 @@ class SwayTest(WaybarHostTest):
     def panel(self):
         windows = self.host.windows_of(self.app.pid)
         return windows[0] if windows else None
+
+    def panel_box(self):
+        node = self.panel()
+        return node and tuple(node["rect"][key] for key in ("x", "y", "width", "height"))
 
     def wait_panel(self, shown=True):
         if shown:

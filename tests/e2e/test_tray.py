@@ -14,6 +14,7 @@ from pathlib import Path
 from desktop import (patient, APP, ITEM_INTERFACE, LABEL_PLUGIN, TZ, Desktop, gvariant_strings, local_noon,
                      noon_days_ago, wait_for)
 from hosttest import MIN_CONTRAST
+from panel_pictures import PanelPictures
 from screen import Image, contrast, median_colour
 
 
@@ -206,6 +207,24 @@ class TrayHost(TrayTest):
 
             desktop.start_panel()
             self.assertCountShownOnce(desktop, app, "panel-started-later")
+
+
+class TrayPanelPictures(PanelPictures, TrayTest):
+    name = "xfce"
+
+    def setUp(self):
+        self.host = self.desktop().__enter__()
+        self.addCleanup(self.host.close)
+        self.host.start_panel()
+
+    def start_for_picture(self):
+        self.host.write_start_date(noon_days_ago(12))
+        app = self.host.start_app(APP)
+        self.addCleanup(lambda: app.poll() is None and self.host.stop_app(app))
+        self.host.wait_for_item(app)
+
+    def panels(self):
+        return self.host.windows_of_class("quillmark")
 
 
 class TrayMidnight(TrayTest):

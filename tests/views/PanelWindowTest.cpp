@@ -200,6 +200,43 @@ TEST(PanelWindow, FromTheMenuItOpensAtTheBarNearerThePointer) {
             << c.pointer.x() << "," << c.pointer.y();
 }
 
+TEST(PanelWindow, TheWorkAreaUnderAScaleFactorStaysInsideTheScreenAndClearOfItsBars) {
+    const struct {
+        const char* what;
+        QRect screen, deviceScreen, deviceArea, area;
+    } cases[] = {
+        {"unscaled", {0, 0, 1280, 800}, {0, 0, 1280, 800}, {0, 25, 1280, 751}, {0, 25, 1280, 751}},
+        // MATE's two bars, 25 and 24 px, at scale 2: the half pixel goes to the bars.
+        {"scale 2, odd bars",
+         {0, 0, 640, 400},
+         {0, 0, 1280, 800},
+         {0, 25, 1280, 751},
+         {0, 13, 640, 375}},
+        {"scale 2, a bar on the left",
+         {0, 0, 640, 400},
+         {0, 0, 1280, 800},
+         {48, 0, 1232, 800},
+         {24, 0, 616, 400}},
+        {"scale 1.5", {0, 0, 1280, 720}, {0, 0, 1920, 1080}, {0, 0, 1920, 1032}, {0, 0, 1280, 688}},
+        // A second screen, right of a first one 1280 px wide.
+        {"second screen at scale 2",
+         {640, 0, 640, 400},
+         {1280, 0, 1280, 800},
+         {1280, 32, 1280, 768},
+         {640, 16, 640, 384}},
+        {"an area reported past the screen",
+         {0, 0, 640, 400},
+         {0, 0, 1280, 800},
+         {0, 25, 1280, 900},
+         {0, 13, 640, 387}},
+        {"no area", {0, 0, 640, 400}, {0, 0, 1280, 800}, {}, {0, 0, 640, 400}},
+    };
+    for (const auto& c : cases) {
+        const QRect area = PanelWindow::workArea(c.screen, c.deviceScreen, c.deviceArea);
+        EXPECT_EQ(area, c.area) << c.what;
+        EXPECT_TRUE(c.screen.contains(area)) << c.what;
+    }
+}
 TEST(PanelWindow, ShowsAsAPopupThatAClickOutsideCloses) {
     PanelWindow panel;
     panel.setContentView(new QWidget);

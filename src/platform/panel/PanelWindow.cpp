@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <qpa/qplatformscreen.h>
 
 namespace qm {
 namespace {
@@ -329,7 +331,7 @@ std::optional<QPoint> PanelWindow::pointerAnchor() const {
     const QScreen* screen = QGuiApplication::screenAt(pointer);
     if (!screen)
         return std::nullopt;
-    return edgeAnchor(pointer, screen->availableGeometry());
+    return edgeAnchor(pointer, workArea(*screen));
 }
 
 QPoint PanelWindow::edgeAnchor(QPoint pointer, const QRect& available) {
@@ -381,7 +383,32 @@ QRect PanelWindow::availableGeometry() const {
     QScreen* screen = anchor_ ? QGuiApplication::screenAt(*anchor_) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return screen ? workArea(*screen) : QRect(0, 0, 1024, 768);
+}
+
+QRect PanelWindow::workArea(const QScreen& screen) {
+    const QPlatformScreen* device = screen.handle();
+    if (!device)
+        return screen.availableGeometry();
+    return workArea(screen.geometry(), device->geometry(), device->availableGeometry());
+}
+
+QRect PanelWindow::workArea(const QRect& screen, const QRect& deviceScreen,
+                            const QRect& deviceArea) {
+    if (screen.isEmpty() || deviceScreen.isEmpty())
+        return screen;
+    const QRect area = deviceArea.intersected(deviceScreen);
+    if (area.isEmpty())
+        return screen;
+    const double sx = double(deviceScreen.width()) / screen.width();
+    const double sy = double(deviceScreen.height()) / screen.height();
+    // Edges rounded inwards, so that nothing placed inside reaches a bar.
+    const int left = int(std::ceil((area.left() - deviceScreen.left()) / sx - 1e-9));
+    const int top = int(std::ceil((area.top() - deviceScreen.top()) / sy - 1e-9));
+    const int right = int(std::floor((area.right() + 1 - deviceScreen.left()) / sx + 1e-9));
+    const int bottom = int(std::floor((area.bottom() + 1 - deviceScreen.top()) / sy + 1e-9));
+    return QRect(screen.left() + left, screen.top() + top, right - left, bottom - top)
+        .intersected(screen);
 }
 
 QRect PanelWindow::placement(QSize size, std::optional<QPoint> anchor, const QRect& available,

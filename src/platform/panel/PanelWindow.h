@@ -6,6 +6,8 @@
 
 class QLabel;
 
+class QScreen;
+
 namespace qm {
 
 class KWinBars;
@@ -83,6 +85,13 @@ public:
     // and clear of `bar`, the bar that was clicked where it is known.
     static QRect placement(QSize size, std::optional<QPoint> anchor, const QRect& available,
                            std::optional<QRect> bar = std::nullopt);
+
+    // The work area in the screen's own pixels, from what the display says in
+    // device pixels: Qt's, under a scale factor, keeps the area's offset in
+    // device pixels on some releases (a 25 px bar at scale 2 leaves the area
+    // 12 px too low, reaching past the screen). Whole pixels inside the area.
+    static QRect workArea(const QRect& screen, const QRect& deviceScreen, const QRect& deviceArea);
+    static QRect workArea(const QScreen& screen);
 
     // Where a window whose frame is `size` opens in `available`: in the middle,
     // or the free place nearest it that overlaps none of `others`; where there is
