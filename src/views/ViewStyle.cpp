@@ -493,10 +493,14 @@ private:
 
 void keepReadable() {
     QStyle* current = QApplication::style();
-    // Other styles (Breeze, Kvantum) draw their controls their own way.
-    if (current && current->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
-        !dynamic_cast<ReadableFusion*>(current))
-        QApplication::setStyle(new ReadableFusion(current->name()));
+    if (current && !dynamic_cast<ReadableFusion*>(current)) {
+        // A platform theme may hand over its style inside a proxy of its own (qt6ct does).
+        const auto* proxy = qobject_cast<const QProxyStyle*>(current);
+        const QStyle* drawing = proxy && proxy->baseStyle() ? proxy->baseStyle() : current;
+        // Other styles (Breeze, Kvantum) draw their controls their own way.
+        if (drawing->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+            QApplication::setStyle(new ReadableFusion(drawing->name()));
+    }
     static QPointer<SelectionWatch> selection;
     if (!selection)
         selection = new SelectionWatch(QCoreApplication::instance());

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -463,6 +464,17 @@ TEST_F(ContrastTest, EverythingStillReadsAfterALiveSwitch) {
         SCOPED_TRACE(all[i].name);
         QApplication::setPalette(all[(i + all.size() - 1) % all.size()].palette);
         expectReadable(all[i].name, readPanels(all[i].palette));
+    }
+}
+
+// qt6ct hands the program the style it was told to use inside a proxy of its own.
+TEST_F(ContrastTest, FusionInsideAPlatformThemesProxyReadsAsWell) {
+    QApplication::setStyle(new QProxyStyle(QStyleFactory::create(u"Fusion"_s)));
+    style::keepReadable();
+    for (const Source& source : sources()) {
+        SCOPED_TRACE(source.name);
+        QApplication::setPalette(source.palette);
+        expectReadable(source.name, readPanels(source.palette));
     }
 }
 
