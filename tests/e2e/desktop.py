@@ -252,7 +252,11 @@ class Desktop:
 
     def _start_x(self):
         read_fd, write_fd = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x600x24", "-nolisten", "tcp"],
+        # -noreset: an X server resets when its last client leaves, and refuses the
+        # connections that come meanwhile (a program started then aborts, Qt finding
+        # no display); a session's display keeps clients all along.
+        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x600x24", "-nolisten", "tcp",
+                     "-noreset"],
                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -468,7 +472,8 @@ class XSession(Desktop):
         for number in range(FIRST_DISPLAY, FIRST_DISPLAY + 20):
             if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
                 continue
-            xvfb = self._spawn(["Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            xvfb = self._spawn(["Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp",
+                                "-noreset"],  # as above
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.env["DISPLAY"] = f":{number}"
             wait_for("the X server", lambda: xvfb.poll() is not None or self.run("xdotool", "getdisplaygeometry"),

@@ -205,7 +205,8 @@ class GnomeDesktop(XSession):
         for number in range(number, number + 20):
             read_fd, write_fd = os.pipe()
             xvfb = self._spawn(["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
-                                f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"], pass_fds=(write_fd,))
+                                f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],  # see desktop.py
+                               pass_fds=(write_fd,))
             os.close(write_fd)
             with os.fdopen(read_fd) as pipe:
                 started = pipe.readline().strip()

@@ -197,13 +197,41 @@ class TrayHost(TrayTest):
             desktop.start_panel()
             self.assertEqual(self.assertCountShownOnce(desktop, app, "panel-restarted"), first)
 
+    def test_several_counters_register_again_once_each_through_many_panel_restarts(self):
+        with self.desktop() as desktop:
+            desktop.write_start_date(noon_days_ago(12))
+            counters = {None: "12 days", "Work": "31 days", "Run": "5 days"}
+            for name, days in (("Work", 31), ("Run", 5)):
+                path = Path(desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
+                path.parent.mkdir(parents=True)
+                path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
+            desktop.start_panel()
+            apps = {name: desktop.start_app(APP, args=["--counter", name] if name else []) for name in counters}
+
+            def each_shown_once():
+                entries = desktop.registered_items()
+                items = {name: desktop.item_of(app.pid) for name, app in apps.items()}
+                return (len(entries) == len(apps) and all(items.values()) and
+                        {name: desktop.label(item) for name, item in items.items()} == counters)
+            for restart in range(6):
+                with self.subTest(restart=restart):
+                    wait_for("every counter's item, once each, with its own count", each_shown_once, timeout=20)
+                    self.assertEqual([app.poll() for app in apps.values()], [None] * len(apps),
+                                     "a counter ended with its tray host")
+                desktop.stop_panel()
+                desktop.start_panel()
+            for app in apps.values():
+                self.assertSilent(desktop, app)
+
     def test_item_appears_when_a_tray_host_starts_after_the_program(self):
         with self.desktop() as desktop:
             desktop.write_start_date(noon_days_ago(12))
             # As at login, where the session's tray may come up after the program.
             app = desktop.start_app(APP, args=["--autostart"])
             time.sleep(1.5)
-            self.assertIsNone(app.poll(), "the program ended without a tray host")
+            if app.poll() is not None:
+                self.fail(f"the program ended without a tray host, status {app.returncode}: "
+                          f"{desktop.stop_app(app)!r}")
 
             desktop.start_panel()
             self.assertCountShownOnce(desktop, app, "panel-started-later")
