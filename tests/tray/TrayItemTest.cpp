@@ -12,11 +12,13 @@
 #include "platform/tray/TrayHost.h"
 #include "platform/tray/TrayIcon.h"
 #include "platform/tray/TrayStatusBar.h"
+#include "platform/tray/WatcherRegistration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +67,17 @@ protected:
         TrayStatusBar bar(appBus);
         auto item = bar.statusItem();
         return std::unique_ptr<TrayItem>(dynamic_cast<TrayItem*>(item.release()));
+    }
+
+    // Once the item asks whether a host is still there (as it does when one
+    // leaves), it has handled every signal the watcher sent before; a
+    // registration it made would have reached the watcher first.
+    static bool handledEverySignal(test::StatusNotifierWatcher& watcher) {
+        const int queries = watcher.hostQueries;
+        watcher.setHostRegistered(false);
+        const bool asked = waitFor([&] { return watcher.hostQueries > queries; });
+        watcher.setHostRegistered(true);
+        return asked;
     }
 
     static bool presentedAs(const TrayItem& item, Presentation presentation) {
@@ -467,16 +480,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherDropsItButNotWithoutEnd) {
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
     const QString entry = item->serviceName() + TrayItem::itemPath;
     auto& watcher = host.watcher();
-    // Once the item asks whether a host is still there (as it does when one
-    // leaves), it has handled every signal the watcher sent before; a
-    // registration it made would have reached the watcher first.
-    const auto handled = [&] {
-        const int queries = watcher.hostQueries;
-        watcher.setHostRegistered(false);
-        const bool asked = waitFor([&] { return watcher.hostQueries > queries; });
-        watcher.setHostRegistered(true);
-        return asked;
-    };
+    const auto handled = [&] { return handledEverySignal(watcher); };
 
     // Another item's drop is none of its business.
     watcher.dropItem(QStringLiteral("org.kde.StatusNotifierItem-1-1/StatusNotifierItem"));
@@ -490,11 +494,61 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherDropsItButNotWithoutEnd) {
             << "drop " << drop;
         EXPECT_EQ(watcher.registeredItems(), QStringList{entry});
     }
-    // Then a host that keeps dropping it is left alone.
+    // Then a host that keeps dropping it is left alone, for the rest of the minute.
     watcher.dropItem(entry);
     ASSERT_TRUE(handled());
     EXPECT_EQ(watcher.labelsAtRegistration().size(), 4);
     EXPECT_TRUE(watcher.registeredItems().isEmpty());
+}
+
+// An item's label, as a watcher asks for it at registration.
+class LabelOnly final : public QDBusVirtualObject {
+public:
+    explicit LabelOnly(QDBusConnection bus) : bus_(std::move(bus)) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        if (message.member() != QLatin1String("Get"))
+            return false;
+        bus_.send(
+            message.createReply(QVariant::fromValue(QDBusVariant(QStringLiteral("12 days")))));
+        return true;
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+TEST_F(TrayItemTest, AnItemTheWatcherKeepsDroppingRegistersAgainOnceTheWindowHasPassed) {
+    TestWatcher host(*bus_);
+    auto& watcher = host.watcher();
+    const QString service = QStringLiteral("org.kde.StatusNotifierItem-window-1");
+    LabelOnly label(appBus);
+    ASSERT_TRUE(appBus.registerVirtualObject(TrayItem::itemPath, &label));
+    ASSERT_TRUE(appBus.registerService(service));
+    const QString entry = service + TrayItem::itemPath;
+    WatcherRegistration registration(appBus, service, nullptr, std::chrono::milliseconds(1500));
+    // Each registration is settled (the watcher's list read back) before the next drop.
+    int settled = 0;
+    QObject::connect(&registration, &WatcherRegistration::settled, [&] { ++settled; });
+    registration.start();
+    ASSERT_TRUE(waitFor([&] { return settled == 1; }));
+    EXPECT_EQ(watcher.registeredItems(), QStringList{entry});
+    const auto handled = [&] { return handledEverySignal(watcher); };
+    for (int drop = 1; drop <= 3; ++drop) {
+        watcher.dropItem(entry);
+        ASSERT_TRUE(waitFor([&] { return settled == drop + 1; })) << "drop " << drop;
+        EXPECT_EQ(watcher.labelsAtRegistration().size(), drop + 1);
+    }
+    // The fourth drop within the window is not answered at once ...
+    watcher.dropItem(entry);
+    ASSERT_TRUE(handled());
+    EXPECT_TRUE(watcher.registeredItems().isEmpty());
+    // ... but once the window has passed: the item is back.
+    ASSERT_TRUE(waitFor([&] { return watcher.registeredItems() == QStringList{entry}; },
+                        std::chrono::seconds(10)));
+    EXPECT_EQ(watcher.labelsAtRegistration().size(), 5);
+    appBus.unregisterService(service);
+    appBus.unregisterObject(TrayItem::itemPath);
 }
 
 TEST_F(TrayItemTest, ARegistrationTheWatcherRefusesOrLosesIsMadeAgain) {

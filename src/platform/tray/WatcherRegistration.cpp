@@ -10,9 +10,16 @@
 
 namespace qm {
 
-WatcherRegistration::WatcherRegistration(QDBusConnection bus, QString itemService, QObject* parent)
+WatcherRegistration::WatcherRegistration(QDBusConnection bus, QString itemService, QObject* parent,
+                                         std::chrono::milliseconds dropWindow)
     : QObject(parent), bus_(std::move(bus)), itemService_(std::move(itemService)),
-      serviceWatcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+      serviceWatcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange),
+      dropWindow_(dropWindow) {
+    afterWindow_.setSingleShot(true);
+    connect(&afterWindow_, &QTimer::timeout, this, [this] {
+        reRegistrations_.append(clock_.elapsed());
+        registerItem();
+    });
     connect(&serviceWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &WatcherRegistration::ownerChanged);
     const QString path = QStringLiteral("/StatusNotifierWatcher");
@@ -31,6 +38,7 @@ void WatcherRegistration::start() {
 
 void WatcherRegistration::ownerChanged(const QString&, const QString&, const QString& newOwner) {
     if (newOwner.isEmpty()) {
+        afterWindow_.stop();
         ++request_;
         emit watcherMissing();
     } else {
@@ -62,6 +70,7 @@ void WatcherRegistration::retrySoon() {
 }
 
 void WatcherRegistration::registerItem() {
+    afterWindow_.stop();
     const quint64 request = ++request_;
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
@@ -136,14 +145,18 @@ void WatcherRegistration::itemUnregistered(const QString& item) {
     // drops the item (and refuses the registration still open, an answer that
     // is stale from here on), and the count would be gone from the bar while
     // the program runs.
-    constexpr int mostPerMinute = 3;
+    constexpr int mostPerWindow = 3;
     if (!clock_.isValid())
         clock_.start();
     const qint64 now = clock_.elapsed();
-    while (!reRegistrations_.isEmpty() && now - reRegistrations_.constFirst() > 60'000)
+    const qint64 window = dropWindow_.count();
+    while (!reRegistrations_.isEmpty() && now - reRegistrations_.constFirst() > window)
         reRegistrations_.removeFirst();
-    if (reRegistrations_.size() >= mostPerMinute)
+    if (reRegistrations_.size() >= mostPerWindow) {
+        // Once more when the oldest of these has left the window.
+        afterWindow_.start(int(reRegistrations_.constFirst() + window + 1 - now));
         return;
+    }
     reRegistrations_.append(now);
     registerItem();
 }

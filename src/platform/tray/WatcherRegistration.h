@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace qm {
@@ -14,7 +16,7 @@ namespace qm {
 // Keeps one item registered with org.kde.StatusNotifierWatcher: registers
 // when started, again whenever a watcher takes the name (a host starting
 // or restarting) and when the watcher drops the item while it still runs
-// (a few times a minute at most), again a few times when a watcher refuses
+// (a few times a minute at most, and so on each minute), again a few times when a watcher refuses
 // it or accepts it without listing it, and says when there is no watcher at all. Every call to the
 // watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
@@ -23,7 +25,10 @@ class WatcherRegistration final : public QObject {
 public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-    WatcherRegistration(QDBusConnection bus, QString itemService, QObject* parent = nullptr);
+    // A watcher that drops the item is answered with a registration three times
+    // within `dropWindow` at most, and once more when that window has passed.
+    WatcherRegistration(QDBusConnection bus, QString itemService, QObject* parent = nullptr,
+                        std::chrono::milliseconds dropWindow = std::chrono::minutes(1));
 
     void start();
 
@@ -62,9 +67,13 @@ private:
     // Answers to an older request than the latest are stale and ignored.
     quint64 request_ = 0;
     // When the watcher dropped the item and it registered again (ms on clock_),
-    // newest last: a host that keeps dropping it is not argued with.
+    // newest last: a host that keeps dropping it is not argued with, but the
+    // item is not given up either (GNOME 43's extension drops a new item when
+    // its name's owner shows up late, over and over on a busy machine).
+    std::chrono::milliseconds dropWindow_;
     QElapsedTimer clock_;
     QList<qint64> reRegistrations_;
+    QTimer afterWindow_;
     // Tries since this watcher took the name that it refused or did not list.
     int retries_ = 0;
 };
