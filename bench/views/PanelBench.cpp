@@ -152,14 +152,15 @@ int main(int argc, char** argv) {
                                        loginItem,     opener,          &qm::Preferences::standard};
     auto delegate = std::make_shared<qm::AppDelegate>(std::move(services));
     delegate->applicationDidFinishLaunching();
-    if (welcome) {
-        // Let the first-run opening happen and close it again.
-        QEventLoop settle;
-        QTimer::singleShot(700, &settle, &QEventLoop::quit);
-        settle.exec();
-        if (delegate->panel().isVisible())
-            bar.button.click();
+    // As a user finds it: running for a few seconds before the first click.
+    {
+        QEventLoop running;
+        QTimer::singleShot(3000, &running, &QEventLoop::quit);
+        running.exec();
     }
+    // The first run's panel opened by itself meanwhile: closed again.
+    if (welcome && delegate->panel().isVisible())
+        bar.button.click();
 
     // The floor: a bare Qt popup with one label, opened and closed the same way.
     QWidget bare(nullptr, Qt::Popup | Qt::FramelessWindowHint);

@@ -105,8 +105,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     views.makeCheckButton = [this](QWidget* parent) -> QWidget* {
         return new CheckButton({updater(), services_.scheduler}, parent);
     };
-    // The views are built when the panel is first shown, as a hosted view is
-    // loaded on first display: an unopened panel costs no widgets.
+    // The views are built when the panel is first shown, or a moment after the
+    // start (prepareViews): the launch itself builds no widgets.
     panelServices_.emplace(std::move(views));
 
     refresh();
@@ -140,6 +140,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         });
 
     services_.scheduler.asyncAfter(10.0, [&checker] { checker.checkIfDue(); });
+    services_.scheduler.asyncAfter(2.0, weakly(&AppDelegate::prepareViews));
 
     // First run: the panel opens by itself.
     if (!services_.settings.startDate())
@@ -347,6 +348,13 @@ PanelView& AppDelegate::hosting() {
         popover_->setContentView(hosting_);
     }
     return *hosting_;
+}
+
+void AppDelegate::prepareViews() {
+    // Built while nothing else happens, so that the first click opens the panel
+    // as fast as every later one.
+    if (!hosting_ && panelServices_)
+        sizePanel();
 }
 
 void AppDelegate::sizePanel() {

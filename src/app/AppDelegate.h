@@ -118,6 +118,7 @@ private:
     // Asks for a new counter's name, in a window of its own.
     void askForNewCounter();
     // Sizes the panel to its content, brought up to date first.
+    void prepareViews();
     void sizePanel();
     // The panel's content, built on first use.
     PanelView& hosting();
