@@ -348,7 +348,9 @@ class Desktop:
     def item_of(self, pid):
         """The (service, path) the watcher lists for the process, or None."""
         for entry in self.registered_items():
+            # "bus name/path", or GNOME's extension's "bus name@path".
             service, _, path = entry.partition("/")
+            service = service.rstrip("@")
             path = "/" + path if path else "/StatusNotifierItem"
             if f"-{pid}-" in service:
                 return service, path

@@ -365,7 +365,9 @@ class GnomeDesktop(XSession):
     def item_of(self, pid):
         """The (service, path) the watcher lists for the process, or None."""
         for entry in self.registered_items():
+            # "bus name/path", or GNOME's extension's "bus name@path".
             service, _, path = entry.partition("/")
+            service = service.rstrip("@")
             path = "/" + path if path else "/StatusNotifierItem"
             owner = self.try_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                   "GetConnectionUnixProcessID", GLib.Variant("(s)", (service,)), "(u)")

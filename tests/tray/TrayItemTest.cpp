@@ -146,7 +146,7 @@ TEST_F(TrayItemTest, RegistersUnderItsOwnBusNameWithAWatcherThatReadsItFirst) {
                                       .arg(QCoreApplication::applicationPid()));
     EXPECT_TRUE(name.match(item->serviceName()).hasMatch()) << item->serviceName().toStdString();
     EXPECT_EQ(host.watcher().registeredItems(),
-              QStringList{item->serviceName() + TrayItem::itemPath});
+              QStringList{appBus.baseService() + TrayItem::itemPath});
     // The host read the title while the registration was still open.
     EXPECT_EQ(host.watcher().labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
 }
@@ -165,7 +165,7 @@ TEST_F(TrayItemTest, TellsTheLabelAgainWithTheStandardSignalOnceTheWatcherHasTak
     TestWatcher host(*bus_);
     ASSERT_TRUE(waitFor([&] { return !heard.messages().isEmpty(); }));
     EXPECT_EQ(host.watcher().registeredItems(),
-              QStringList{item->serviceName() + TrayItem::itemPath});
+              QStringList{appBus.baseService() + TrayItem::itemPath});
     const QVariantList arguments = heard.messages().first().arguments();
     ASSERT_EQ(arguments.size(), 3);
     EXPECT_EQ(arguments.at(0), itemInterface);
@@ -469,7 +469,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherGoesAwayAndComesBack) {
     TestWatcher second(*bus_);
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
     EXPECT_EQ(second.watcher().registeredItems(),
-              QStringList{item->serviceName() + TrayItem::itemPath});
+              QStringList{appBus.baseService() + TrayItem::itemPath});
     EXPECT_EQ(second.watcher().labelsAtRegistration(), QStringList{QStringLiteral("13 days")});
 }
 
@@ -478,7 +478,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenTheWatcherDropsItButNotWithoutEnd) {
     auto item = makeItem();
     item->button()->setTitle(QStringLiteral("12 days"));
     ASSERT_TRUE(presentedAs(*item, Presentation::statusNotifier));
-    const QString entry = item->serviceName() + TrayItem::itemPath;
+    const QString entry = appBus.baseService() + TrayItem::itemPath;
     auto& watcher = host.watcher();
     const auto handled = [&] { return handledEverySignal(watcher); };
 
@@ -525,7 +525,7 @@ TEST_F(TrayItemTest, AnItemTheWatcherKeepsDroppingRegistersAgainOnceTheWindowHas
     LabelOnly label(appBus);
     ASSERT_TRUE(appBus.registerVirtualObject(TrayItem::itemPath, &label));
     ASSERT_TRUE(appBus.registerService(service));
-    const QString entry = service + TrayItem::itemPath;
+    const QString entry = appBus.baseService() + TrayItem::itemPath;
     WatcherRegistration registration(appBus, service, nullptr, std::chrono::milliseconds(1500));
     // Each registration is settled (the watcher's list read back) before the next drop.
     int settled = 0;
@@ -560,7 +560,8 @@ TEST_F(TrayItemTest, ARegistrationTheWatcherRefusesOrLosesIsMadeAgain) {
         auto item = makeItem();
         item->button()->setTitle(QStringLiteral("12 days"));
         ASSERT_TRUE(waitFor([&] { return !watcher.registeredItems().isEmpty(); }));
-        EXPECT_EQ(watcher.registeredItems(), QStringList{item->serviceName() + TrayItem::itemPath});
+        EXPECT_EQ(watcher.registeredItems(),
+                  QStringList{appBus.baseService() + TrayItem::itemPath});
         EXPECT_EQ(watcher.labelsAtRegistration(), QStringList{QStringLiteral("12 days")});
     }
 }

@@ -75,7 +75,11 @@ void WatcherRegistration::registerItem() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
-    call << itemService_;
+    // Named by this connection's unique name: by its well-known one, GNOME 43's
+    // extension watches that name while it sets the item up, and on a busy
+    // machine the watch's first answer clears the properties it has just read
+    // and it drops the item, again each time the item comes back.
+    call << bus_.baseService();
     callLater(bus_, call, this, [this, request](const QDBusPendingCall& answer) {
         if (request != request_)
             return;
