@@ -245,6 +245,10 @@ class GnomeDesktop(XSession):
             self._shell_log = Path(log.name)
         return log
 
+    def shell_log(self):
+        """What the shell has written to its log so far."""
+        return self._shell_log.read_text(errors="replace")
+
     def _xwayland(self):
         """(display, authority file) of the shell's Xwayland, or None. Mutter
         holds two displays' locks itself, the public one first, and starts

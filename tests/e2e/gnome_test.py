@@ -5,15 +5,17 @@ Xwayland), there also on a scaled monitor. One
 shell per class; each test starts and ends the program.
 """
 
+import json
 import math
 import os
 import sys
 import time
 import unittest
+from pathlib import Path
 
 import accessibility
 from desktop import APP, noon_days_ago, wait_for, WATCHER
-from gnome import SCREEN, GnomeDesktop, has_x11_session, Image
+from gnome import EXTENSION, SCREEN, GnomeDesktop, has_x11_session, Image
 from panel_pictures import PanelPictures
 from screen import luminance
 
@@ -352,6 +354,47 @@ class GnomeTray(PanelPictures):
                     desktop.click(250, 460)
                 self.wait_panel(app, shown=False)
                 self.assertIsNone(self.panel(app), f"the panel at {panel} stayed open")
+
+    def test_several_counters_come_back_once_each_every_time_the_extension_is_turned_off_and_on(self):
+        desktop = self.desktop
+        desktop.write_start_date(noon_days_ago(12))
+        counters = {None: "12 days", "Work": "31 days", "Run": "5 days"}
+        for name, days in (("Work", 31), ("Run", 5)):
+            path = Path(desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
+        logged = len(desktop.shell_log())
+        apps = {name: desktop.start_app(APP, *(["--counter", name] if name else [])) for name in counters}
+
+        def stop_all():
+            for app in apps.values():
+                if app in desktop.procs:
+                    desktop.stop_app(app)
+            wait_for("the items to leave the bar", lambda: self.item_box(wait=False) is None, timeout=10)
+        self.addCleanup(stop_all)
+
+        def each_listed_once():
+            items = {name: desktop.item_of(app.pid) for name, app in apps.items()}
+            return (len(desktop.registered_items()) == len(apps) and all(items.values()) and
+                    {name: desktop.label(item) for name, item in items.items()} == counters)
+        for round in range(10):
+            with self.subTest(round=round):
+                wait_for("every counter's item, once each, with its own count", each_listed_once, timeout=20,
+                         interval=0.2)
+                self.assertEqual([app.poll() for app in apps.values()], [None] * len(apps))
+            desktop.gsettings("org.gnome.shell", "enabled-extensions", "[]")
+            wait_for("the extension to be off", lambda: not desktop.has_owner(WATCHER), timeout=10, interval=0.1)
+            desktop.gsettings("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']")
+            wait_for("the extension to be on", lambda: desktop.has_owner(WATCHER), timeout=10, interval=0.1)
+        wait_for("every counter's item after the last round", each_listed_once, timeout=20, interval=0.2)
+        self.assertIsNotNone(self.item_box(), "the bar shows none of the items")
+        stop_all()
+        # The extension handled every item cleanly, as it came and as it went. These
+        # are its name watch on an item at work, racing the item's set-up: on a
+        # busy shell it drops the item, each time it comes back.
+        trouble = [line for line in desktop.shell_log()[logged:].splitlines()
+                   if "While initalizing proxy" in line or "this._proxy is undefined" in line]
+        self.assertEqual(trouble, [], "the extension failed on the counters' items")
 
     def test_a_screen_reader_finds_the_open_panel_and_every_control_by_name(self):
         desktop = self.desktop

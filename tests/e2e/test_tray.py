@@ -213,7 +213,7 @@ class TrayHost(TrayTest):
                 items = {name: desktop.item_of(app.pid) for name, app in apps.items()}
                 return (len(entries) == len(apps) and all(items.values()) and
                         {name: desktop.label(item) for name, item in items.items()} == counters)
-            for restart in range(6):
+            for restart in range(10):
                 with self.subTest(restart=restart):
                     wait_for("every counter's item, once each, with its own count", each_shown_once, timeout=20)
                     self.assertEqual([app.poll() for app in apps.values()], [None] * len(apps),
