@@ -298,6 +298,23 @@ class Desktop:
         prefs.parent.mkdir(parents=True, exist_ok=True)
         prefs.write_text(json.dumps({"startDate": {"date": float(seconds)}, **more}))
 
+    def start_counters(self, days_ago):
+        """The default counter and the named ones of days_ago ({name: days}, None for
+        the default), each started as its own process: {name: process}."""
+        for name, days in days_ago.items():
+            if name is None:
+                self.write_start_date(noon_days_ago(days))
+                continue
+            path = self.home / ".config/quillmark/counters" / name / "preferences.json"
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
+        return {name: self.start_app(APP, args=["--counter", name] if name else []) for name in days_ago}
+
+    def each_listed_once(self, apps):
+        """Whether the watcher lists one item for each process and no other: their items."""
+        items = {name: self.item_of(app.pid) for name, app in apps.items()}
+        return len(self.registered_items()) == len(apps) and all(items.values()) and items
+
     def clear_start_date(self):
         (self.home / ".config/quillmark/preferences.json").unlink(missing_ok=True)
 

@@ -439,10 +439,10 @@ class GnomeDesktop(XSession):
         super().clear_start_date()
         shutil.rmtree(self.home / ".config/autostart", ignore_errors=True)
 
-    def start_app(self, binary, *args):
+    def start_app(self, binary, *extra, args=()):
         env = dict(self.env)
         # The program picks its platform plugin itself, as it does in a user's session.
-        return self._spawn([binary, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self._spawn([binary, *extra, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def start_other_window(self, x, y):
         """Another program's window at (x, y), 300x120, to click on; returns its process."""

@@ -5,13 +5,11 @@ Xwayland), there also on a scaled monitor. One
 shell per class; each test starts and ends the program.
 """
 
-import json
 import math
 import os
 import sys
 import time
 import unittest
-from pathlib import Path
 
 import accessibility
 from desktop import APP, noon_days_ago, wait_for, WATCHER
@@ -357,14 +355,9 @@ class GnomeTray(PanelPictures):
 
     def test_several_counters_come_back_once_each_every_time_the_extension_is_turned_off_and_on(self):
         desktop = self.desktop
-        desktop.write_start_date(noon_days_ago(12))
         counters = {None: "12 days", "Work": "31 days", "Run": "5 days"}
-        for name, days in (("Work", 31), ("Run", 5)):
-            path = Path(desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
         logged = len(desktop.shell_log())
-        apps = {name: desktop.start_app(APP, *(["--counter", name] if name else [])) for name in counters}
+        apps = desktop.start_counters({None: 12, "Work": 31, "Run": 5})
 
         def stop_all():
             for app in apps.values():
@@ -374,9 +367,8 @@ class GnomeTray(PanelPictures):
         self.addCleanup(stop_all)
 
         def each_listed_once():
-            items = {name: desktop.item_of(app.pid) for name, app in apps.items()}
-            return (len(desktop.registered_items()) == len(apps) and all(items.values()) and
-                    {name: desktop.label(item) for name, item in items.items()} == counters)
+            items = desktop.each_listed_once(apps)
+            return items and {name: desktop.label(item) for name, item in items.items()} == counters
         for round in range(10):
             with self.subTest(round=round):
                 wait_for("every counter's item, once each, with its own count", each_listed_once, timeout=20,

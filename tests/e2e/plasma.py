@@ -66,6 +66,12 @@ class Plasma(XSession):
         wait_for("plasmashell's tray (the StatusNotifierWatcher)", self._tray_ready, timeout=90, interval=0.2)
         self.settled_tray()
 
+    def restart_shell(self):
+        """Ends plasmashell and starts it again, as after a crash or an update."""
+        self._end(self.shell.pid)
+        self.procs.remove(self.shell)
+        self._start_shell()
+
     def _tray_ready(self):
         if self.shell.poll() is not None:
             raise RuntimeError(f"plasmashell exited with {self.shell.returncode}")
@@ -88,9 +94,7 @@ class Plasma(XSession):
             # and applying the same theme again is a no-op. It reads them when it starts.
             print(f"plasmashell kept its panel {'light' if theme == 'dark' else 'dark'}: restarting it",
                   file=sys.stderr)
-            self._end(self.shell.pid)
-            self.procs.remove(self.shell)
-            self._start_shell()
+            self.restart_shell()
             wait_for(f"Plasma's panel to turn {theme}", lambda: self._panel_is(theme), timeout=30, interval=0.2)
 
     def _panel_is(self, theme):

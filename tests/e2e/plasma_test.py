@@ -175,5 +175,24 @@ class PlasmaDark(ThemeChecks, PlasmaTest):
         self.shot("after-switch")
 
 
+class PlasmaRestarts(PlasmaTest):
+    """Last in the module: it restarts plasmashell, whose tray draws an ended
+    item for a while."""
+
+    def test_several_counters_come_back_once_each_through_ten_plasma_restarts(self):
+        host = self.host
+        apps = host.start_counters({None: 12, "Work": 31, "Run": 5})
+        for app in apps.values():
+            self.addCleanup(lambda app=app: app.poll() is None and host.stop_app(app))
+        each_listed_once = lambda: host.each_listed_once(apps)  # noqa: E731
+        for restart in range(10):
+            with self.subTest(restart=restart):
+                self.wait_until("every counter's item, once each", each_listed_once, timeout=30)
+                self.assertEqual([app.poll() for app in apps.values()], [None] * len(apps),
+                                 "a counter ended with plasmashell")
+            host.restart_shell()
+        self.wait_until("every counter's item after the last restart", each_listed_once, timeout=30)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -199,20 +199,13 @@ class TrayHost(TrayTest):
 
     def test_several_counters_register_again_once_each_through_many_panel_restarts(self):
         with self.desktop() as desktop:
-            desktop.write_start_date(noon_days_ago(12))
             counters = {None: "12 days", "Work": "31 days", "Run": "5 days"}
-            for name, days in (("Work", 31), ("Run", 5)):
-                path = Path(desktop.env["XDG_CONFIG_HOME"]) / "quillmark/counters" / name / "preferences.json"
-                path.parent.mkdir(parents=True)
-                path.write_text(json.dumps({"startDate": {"date": float(noon_days_ago(days))}}))
             desktop.start_panel()
-            apps = {name: desktop.start_app(APP, args=["--counter", name] if name else []) for name in counters}
+            apps = desktop.start_counters({None: 12, "Work": 31, "Run": 5})
 
             def each_shown_once():
-                entries = desktop.registered_items()
-                items = {name: desktop.item_of(app.pid) for name, app in apps.items()}
-                return (len(entries) == len(apps) and all(items.values()) and
-                        {name: desktop.label(item) for name, item in items.items()} == counters)
+                items = desktop.each_listed_once(apps)
+                return items and {name: desktop.label(item) for name, item in items.items()} == counters
             for restart in range(10):
                 with self.subTest(restart=restart):
                     wait_for("every counter's item, once each, with its own count", each_shown_once, timeout=20)
