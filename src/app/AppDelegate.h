@@ -117,8 +117,9 @@ private:
     void menuWillOpen();
     // Asks for a new counter's name, in a window of its own.
     void askForNewCounter();
-    // Sizes the panel to its content, brought up to date first.
+    // Builds the panel's content ahead of the first click, if nothing has yet.
     void prepareViews();
+    // Sizes the panel to its content, brought up to date first.
     void sizePanel();
     // The panel's content, built on first use.
     PanelView& hosting();

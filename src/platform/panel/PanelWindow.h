@@ -5,7 +5,6 @@
 #include <optional>
 
 class QLabel;
-
 class QScreen;
 
 namespace qm {

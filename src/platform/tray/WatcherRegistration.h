@@ -13,12 +13,13 @@
 
 namespace qm {
 
-// Keeps one item registered with org.kde.StatusNotifierWatcher: registers
-// when started, again whenever a watcher takes the name (a host starting
-// or restarting) and when the watcher drops the item while it still runs
-// (a few times a minute at most, and so on each minute), again a few times when a watcher refuses
-// it or accepts it without listing it, and says when there is no watcher at all. Every call to the
-// watcher is asynchronous: a watcher that calls back into the item before
+// Keeps one item registered with org.kde.StatusNotifierWatcher, under the
+// connection's unique name: registers when started, again whenever a watcher
+// takes the name (a host starting or restarting) and when the watcher drops the
+// item while it still runs (a few times a minute at most, and once more each
+// minute after), again a few times when a watcher refuses it or accepts it
+// without listing it, and says when there is no watcher at all. Every call to
+// the watcher is asynchronous: a watcher that calls back into the item before
 // answering must not find the event loop blocked.
 class WatcherRegistration final : public QObject {
     Q_OBJECT
